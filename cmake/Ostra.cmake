@@ -1,0 +1,42 @@
+# Shared build helpers.
+
+# Warnings for our own targets only (third-party code keeps its own flags).
+function(ostra_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# One module source, one build: OSTRA_DESKTOP is the single marker between the two builds.
+#   ostra_module(NAME name DESKTOP 0|1 [STANDIN] SOURCES ... [LIBS ...])
+# STANDIN compiles the module against the device stand-in (tests and the simulator) instead of
+# the real handheld devices.
+function(ostra_module)
+  cmake_parse_arguments(M "STANDIN" "NAME;DESKTOP" "SOURCES;LIBS" ${ARGN})
+  add_library(${M_NAME} STATIC ${M_SOURCES})
+  target_compile_definitions(${M_NAME} PUBLIC OSTRA_DESKTOP=${M_DESKTOP})
+  if(M_STANDIN)
+    target_compile_definitions(${M_NAME} PUBLIC OSTRA_STANDIN=1)
+  endif()
+  target_include_directories(${M_NAME} PUBLIC
+    ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/video ${PROJECT_SOURCE_DIR}/handheld)
+  if(M_LIBS)
+    target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
+  endif()
+  ostra_warnings(${M_NAME})
+endfunction()
+
+# A handheld object module as delivered: all of a library's objects joined into one
+# relocatable object file, build/<preset>/handheld-objects/<name>.o.
+function(ostra_object_module name library)
+  set(out ${PROJECT_BINARY_DIR}/handheld-objects/${name}.o)
+  add_library(${library}_objects OBJECT $<TARGET_PROPERTY:${library},SOURCES>)
+  target_compile_definitions(${library}_objects PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
+  target_include_directories(${library}_objects PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+  ostra_warnings(${library}_objects)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/handheld-objects
+    COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${out} $<TARGET_OBJECTS:${library}_objects>
+    DEPENDS ${library}_objects $<TARGET_OBJECTS:${library}_objects>
+    COMMAND_EXPAND_LISTS
+    COMMENT "Joining ${name}.o")
+  add_custom_target(${name}_object ALL DEPENDS ${out})
+endfunction()

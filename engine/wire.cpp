@@ -1,0 +1,1 @@
+#include "ostra3d.h"

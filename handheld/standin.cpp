@@ -1,0 +1,1 @@
+// Device stand-in: filled in with the handheld backend.

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Ostra need. Installs only
+# what is missing; runs apt-get update first when it installs anything. Needs root (or sudo).
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libsdl1.2-compat-dev            # the desktop build's SDL 1.2 API
+  googletest libgtest-dev         # tests (sources also built for ARM)
+  libbenchmark-dev valgrind       # benchmarks and instruction counts
+  g++-arm-linux-gnueabi qemu-user # the handheld build for armv4t and its test runs
+  xvfb xdotool x11-apps imagemagick # real windows under a virtual X server, screenshots
+  console-setup-linux             # console bitmap fonts for the generated artwork
+  clang-14 libclang-rt-14-dev     # fuzzing
+  libassimp-dev libstb-dev        # the model pipeline tool's importers and pictures
+  clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the release and the sanitizer (ASan + UBSan) builds
+# natively, then the handheld build cross-compiled for armv4t with its tests under qemu-arm.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+jobs=$(nproc)
+failed=()
+for preset in release asan arm; do
+  echo "=== $preset ==="
+  if ! cmake --preset "$preset" >/dev/null; then failed+=("$preset: configure"); continue; fi
+  if ! cmake --build --preset "$preset" -j "$jobs"; then failed+=("$preset: build"); continue; fi
+  if ! ctest --preset "$preset" -j "$jobs"; then failed+=("$preset: tests"); fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "All builds and tests passed."

@@ -1,0 +1,101 @@
+// The drawing core of the 2D video layer, shared by both builds: RGB565 colours, the colour key,
+// the alpha-blend table, pixels, lines, boxes and clearing on a 320x240 target.
+//
+// Desktop build (Graphics2D, OSTRA_DESKTOP 1): the target is reached through the row table
+// `display`, filled by the backend's Video_Setup; every drawing call takes the target surface
+// first but draws through `display` (only Video_GetPixel reads the surface it is given).
+// Handheld build (Ostra2D, OSTRA_DESKTOP 0): the target is `back` (the static back buffer `bb`)
+// with the row offsets `VScreen`; the calls take no target.
+//
+// Whatever the arguments, nothing is ever written outside the 320x240 target: off-screen
+// pixels are dropped. A backend's Video_Setup must run before any drawing call.
+#ifndef OSTRA_PRIMITIVES_H
+#define OSTRA_PRIMITIVES_H
+
+#include <cstdint>
+
+#ifndef OSTRA_DESKTOP
+#define OSTRA_DESKTOP 0
+#endif
+
+#if OSTRA_DESKTOP
+#include <SDL/SDL.h>
+// The target argument that the desktop drawing calls take first.
+#define OSTRA_TARGET SDL_Surface *target,
+#else
+#define OSTRA_TARGET
+#endif
+
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+
+// ---------------------------------------------------------------------------------------------
+// Target and tables
+// ---------------------------------------------------------------------------------------------
+
+#if OSTRA_DESKTOP
+constexpr uint16_t fRED = 0xF800;
+constexpr uint16_t fGREEN = 0x07E0;
+constexpr uint16_t fBLUE = 0x001F;
+extern uint16_t* display[ScreenHeight]; // row starts in the registered surface
+#else
+extern uint16_t bb[ScreenWidth * ScreenHeight]; // the back buffer
+extern uint16_t* back;                          // the buffer drawn on; always bb
+extern int32_t VScreen[ScreenHeight];           // row offsets in pixels, y * 320
+// Clip settings, exported for programs; no call of the system reads them.
+extern uint16_t LoLimitX, LoLimitY, HiLimitX, HiLimitY; // 4, 4, 319, 239
+#endif
+
+// ALPHA[a][v] = floor(v * floor(65536 * a / 100) / 65536); row 0 stays zero.
+extern int32_t ALPHA[101][64];
+extern uint16_t cKey; // colour key of Video_DrawAlphaPixel; black unless set
+
+// Blend intermediates left by the last Video_DrawAlphaPixel that drew.
+extern uint16_t sColor, gc, dColor, rColor;
+extern uint16_t sRed, sGreen, sBlue, dRed, dGreen, dBlue, red, green, blue;
+
+// For the backends' Video_Setup: fills rows 1..100 of ALPHA by the rule above.
+void Video_FillAlphaTable();
+
+// ---------------------------------------------------------------------------------------------
+// Colours. Every channel is 5 bits; green lives in bits 10..6, so bit 5 of built colours is 0.
+// ---------------------------------------------------------------------------------------------
+
+unsigned short Video_GetColor(int r, int g, int b); // r * 2048 + g * 64 + b, low 16 bits
+unsigned short Video_GetRed(unsigned short colour);   // bits 15..11
+unsigned short Video_GetGreen(unsigned short colour); // bits 10..6
+unsigned short Video_GetBlue(unsigned short colour);  // bits 4..0
+void Video_SetColorKey(unsigned short key);
+unsigned short Video_GetColorKey();
+
+// ---------------------------------------------------------------------------------------------
+// Drawing. x is a column 0..319, y a row 0..239.
+// ---------------------------------------------------------------------------------------------
+
+// Writes one pixel; off-screen positions are dropped.
+void Video_DrawPixel(OSTRA_TARGET int x, int y, unsigned short colour);
+// Writes one pixel when 0 <= x <= 319 and 0 <= y <= 239.
+void Video_DrawTexel(OSTRA_TARGET int x, int y, unsigned short colour);
+// The pixel at (x, y), both clamped to the screen.
+unsigned short Video_GetPixel(OSTRA_TARGET int x, int y);
+// Blends colour over the pixel at alpha percent (clamped to 0..100); the colour key draws
+// nothing and leaves the blend globals alone.
+void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int alpha);
+// Bresenham line, both ends drawn. Desktop: every off-screen point dropped. Handheld: the walk
+// ends at the first minor step off the screen, and off-screen points are dropped.
+void Video_DrawLine(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour);
+#if !OSTRA_DESKTOP
+void Video_DrawPolyLine(int x1, int y1, int x2, int y2, unsigned short colour); // = DrawLine
+#endif
+// Outline: top, left, right, bottom edge, each a line.
+void Video_DrawBox(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour);
+// Rows y1..y2 (nothing when y1 > y2). Desktop: each row a line, x in either order. Handheld:
+// columns x1..x2, nothing when x1 > x2.
+void Video_DrawBoxFilled(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour);
+#if OSTRA_DESKTOP
+void Video_Cls(SDL_Surface* target); // the 320x240 pixels to black
+#else
+void Video_Cls(unsigned short colour); // all 76,800 pixels of back to colour
+#endif
+
+#endif

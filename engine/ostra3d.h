@@ -36,19 +36,19 @@
 
 // One model's header: 15 int32 words, 60 bytes.
 struct Model3D {
-    int32_t PointCount; //  0: vertices in use
-    int32_t PolyCount;  //  4: triangles in use (and culling records, centre-buffer entries)
-    int32_t RotXStage;  //  8: stage 1, 2 or 3 of the turn about X; anything else: no turn
-    int32_t AngleX;     // 12: its angle, 0..359
-    int32_t RotYStage;  // 16
-    int32_t AngleY;     // 20
-    int32_t RotZStage;  // 24
-    int32_t AngleZ;     // 28
+    int32_t PointCount;  //  0: vertices in use
+    int32_t PolyCount;   //  4: triangles in use (and culling records, centre-buffer entries)
+    int32_t RotXStage;   //  8: stage 1, 2 or 3 of the turn about X; anything else: no turn
+    int32_t AngleX;      // 12: its angle, 0..359
+    int32_t RotYStage;   // 16
+    int32_t AngleY;      // 20
+    int32_t RotZStage;   // 24
+    int32_t AngleZ;      // 28
     int32_t Reserved[3]; // 32: never interpreted, kept as loaded
-    int32_t CenterX;    // 44: screen column of the model's origin
-    int32_t CenterY;    // 48: screen row of the model's origin
-    int32_t DepthSort;  // 52: nonzero: draw back to front by triangle centres
-    int32_t BackCull;   // 56: nonzero: skip triangles whose turned normal faces away
+    int32_t CenterX;     // 44: screen column of the model's origin
+    int32_t CenterY;     // 48: screen row of the model's origin
+    int32_t DepthSort;   // 52: nonzero: draw back to front by triangle centres
+    int32_t BackCull;    // 56: nonzero: skip triangles whose turned normal faces away
 };
 
 // One vertex, 24 bytes. Y is stored negated (Z3D_SetVertex stores -y), so +y points up.
@@ -59,13 +59,13 @@ struct PolyPoint3D {
 
 // One triangle, 48 bytes. U and V are whole texels of a 32x32 texture (0..31).
 struct DeltaList3D {
-    int32_t P1, U1, V1;  //  0: first corner's vertex index and texture column, row
-    int32_t P2, U2, V2;  // 12
-    int32_t P3, U3, V3;  // 24
-    int32_t UseTexture;  // 36: exactly 1: filled from slot TextureNo; else flat Color
-    uint16_t Color;      // 40: RGB565
-    uint8_t Filler[2];   // 42: never read or written by the engine; saved as it stands
-    int32_t TextureNo;   // 44: texture slot 0..63
+    int32_t P1, U1, V1; //  0: first corner's vertex index and texture column, row
+    int32_t P2, U2, V2; // 12
+    int32_t P3, U3, V3; // 24
+    int32_t UseTexture; // 36: exactly 1: filled from slot TextureNo; else flat Color
+    uint16_t Color;     // 40: RGB565
+    uint8_t Filler[2];  // 42: never read or written by the engine; saved as it stands
+    int32_t TextureNo;  // 44: texture slot 0..63
 };
 
 // One triangle's culling data, 16 bytes, index-parallel to the triangles.
@@ -122,13 +122,13 @@ extern int32_t Gap3D[Gap3DRows * Gap3DColumns];
 // Settings (module globals; initial values in brackets)
 // ---------------------------------------------------------------------------------------------
 
-extern int32_t Z3D_AlphaBlend;       // [0] the rasteriser blends only when this equals 1
-extern int32_t Z3D_Alpha;            // [0] alpha level 0..100
-extern int32_t Z3D_Lens;             // [0] the lens is applied only when this equals 1
-extern int32_t Z3D_LensFactor;       // [0] last factor given to Z3D_SetLensFactor
-extern uint16_t Z3D_LensCap[1000];   // [0] lens pull in pixels for depths 0..999
-extern int32_t Z3D_LoX, Z3D_LoY;     // [0, 0] render bounds: left column, top row
-extern int32_t Z3D_HiX, Z3D_HiY;     // [319, 239] right column, bottom row
+extern int32_t Z3D_AlphaBlend;     // [0] the rasteriser blends only when this equals 1
+extern int32_t Z3D_Alpha;          // [0] alpha level 0..100
+extern int32_t Z3D_Lens;           // [0] the lens is applied only when this equals 1
+extern int32_t Z3D_LensFactor;     // [0] last factor given to Z3D_SetLensFactor
+extern uint16_t Z3D_LensCap[1000]; // [0] lens pull in pixels for depths 0..999
+extern int32_t Z3D_LoX, Z3D_LoY;   // [0, 0] render bounds: left column, top row
+extern int32_t Z3D_HiX, Z3D_HiY;   // [319, 239] right column, bottom row
 
 // ---------------------------------------------------------------------------------------------
 // Record setters: store their arguments, check nothing, leave other fields alone.

@@ -1,1 +1,289 @@
+// Model and texture files, and the texture store.
+//
+// A model file is the raw little-endian image of Model3D, PointCount PolyPoint3D and PolyCount
+// DeltaList3D records, filler bytes included; a texture file is the raw image of one slot.
+// Loads read and check the whole file before anything in memory changes. Saves write a
+// temporary file beside the target and rename it over the target only once it is complete and
+// on the disk, so the old file survives any failure.
 #include "ostra3d.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Records go to and from files as they lie in memory; that is the file format only on a
+// little-endian machine, which both targets are.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file formats are little-endian");
+
+uint16_t Texture[Z3D_TextureSlots * Z3D_TextureTexels];
+
+namespace {
+
+constexpr int HeaderBytes = sizeof(Model3D);
+constexpr int PointBytes = sizeof(PolyPoint3D);
+constexpr int TriangleBytes = sizeof(DeltaList3D);
+constexpr int TextureBytes = Z3D_TextureTexels * sizeof(uint16_t);
+// The limit of the plain load: the designer's arrays and the depth sort hold 256 of each.
+constexpr int PlainCapacity = 256;
+
+// Records of a model being loaded wait here until the whole file has been read and checked.
+// Models within the plain capacity need no allocation.
+unsigned char loadScratch[PlainCapacity * (PointBytes + TriangleBytes)];
+
+int32_t readInt32(const unsigned char* bytes) {
+    uint32_t v = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                 uint32_t(bytes[3]) << 24;
+    return int32_t(v);
+}
+
+// Reads exactly size bytes and then expects the end of the file. A file that is a folder or
+// fails to read is told apart from one that is merely short or long.
+Z3D_FileResult readExactly(FILE* file, void* into, size_t size) {
+    size_t got = size ? fread(into, 1, size, file) : 0;
+    if (ferror(file)) return Z3D_FileReadFailed;
+    if (got < size) return Z3D_FileTooShort;
+    if (fgetc(file) != EOF) return Z3D_FileTrailingBytes;
+    if (ferror(file)) return Z3D_FileReadFailed;
+    return Z3D_FileOK;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+struct Piece {
+    const void* data;
+    size_t size;
+};
+
+// Writes the pieces, one after the other, to a new file that replaces path in one rename. The
+// temporary file gets a short name of its own in path's folder (a rename cannot cross file
+// systems), so a target whose name is near the length limit still saves.
+Z3D_FileResult replaceFile(const char* path, const Piece* pieces, int count) {
+    static const char tempName[] = ".ostra-save-XXXXXX";
+    const char* slash = strrchr(path, '/');
+    size_t folderLength = slash ? size_t(slash - path) + 1 : 0;
+    char temp[4096];
+    if (folderLength + sizeof tempName > sizeof temp) return Z3D_FileCannotOpen;
+    memcpy(temp, path, folderLength);
+    memcpy(temp + folderLength, tempName, sizeof tempName);
+
+    int fd = mkstemp(temp);
+    if (fd < 0) return Z3D_FileCannotOpen;
+
+    // mkstemp makes the file private; give it the mode the old file had, or that a plain
+    // create would have given it.
+    struct stat old;
+    mode_t mode;
+    if (stat(path, &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    bool written = fchmod(fd, mode) == 0;
+    for (int i = 0; written && i < count; i++)
+        written = writeAll(fd, pieces[i].data, pieces[i].size);
+    written = written && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temp, path) != 0) {
+        unlink(temp);
+        return Z3D_FileWriteFailed;
+    }
+
+    // The rename itself reaches the disk with the folder.
+    temp[folderLength] = '\0';
+    int folder = open(folderLength ? temp : ".", O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return Z3D_FileOK;
+}
+
+bool validSlot(int slot) {
+    return slot >= 0 && slot < Z3D_TextureSlots;
+}
+
+} // namespace
+
+const char* Z3D_FileResultText(Z3D_FileResult result) {
+    switch (result) {
+    case Z3D_FileOK:
+        return "ok";
+    case Z3D_FileCannotOpen:
+        return "cannot open";
+    case Z3D_FileTooShort:
+        return "file too short";
+    case Z3D_FileBadCounts:
+        return "negative record count";
+    case Z3D_FileOverCapacity:
+        return "more records than the arrays hold";
+    case Z3D_FileTrailingBytes:
+        return "bytes after the last record";
+    case Z3D_FileWriteFailed:
+        return "write failed";
+    case Z3D_FileBadSlot:
+        return "texture slot outside 0..63";
+    case Z3D_FileBadPicture:
+        return "not a picture of at least 32x32";
+    case Z3D_FileReadFailed:
+        return "read failed";
+    case Z3D_FileNoMemory:
+        return "out of memory";
+    }
+    return "unknown result";
+}
+
+Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
+                                    DeltaList3D* tris, int capacity) {
+    FILE* file = fopen(path, "rb");
+    if (!file) return Z3D_FileCannotOpen;
+
+    unsigned char header[HeaderBytes];
+    size_t got = fread(header, 1, sizeof header, file);
+    if (got < sizeof header) {
+        Z3D_FileResult result = ferror(file) ? Z3D_FileReadFailed : Z3D_FileTooShort;
+        fclose(file);
+        return result;
+    }
+
+    int32_t pointCount = readInt32(header + offsetof(Model3D, PointCount));
+    int32_t polyCount = readInt32(header + offsetof(Model3D, PolyCount));
+    if (pointCount < 0 || polyCount < 0) {
+        fclose(file);
+        return Z3D_FileBadCounts;
+    }
+    if (pointCount > capacity || polyCount > capacity) {
+        fclose(file);
+        return Z3D_FileOverCapacity;
+    }
+
+    // Both counts are at most capacity, an int, so the sizes fit in size_t.
+    size_t pointBytes = size_t(pointCount) * PointBytes;
+    size_t records = pointBytes + size_t(polyCount) * TriangleBytes;
+    unsigned char* scratch = loadScratch;
+    if (records > sizeof loadScratch) {
+        scratch = static_cast<unsigned char*>(malloc(records));
+        if (!scratch) {
+            fclose(file);
+            return Z3D_FileNoMemory;
+        }
+    }
+
+    Z3D_FileResult result = readExactly(file, scratch, records);
+    fclose(file);
+    if (result == Z3D_FileOK) {
+        memcpy(&model, header, sizeof header);
+        if (pointBytes) memcpy(points, scratch, pointBytes);
+        if (records > pointBytes) memcpy(tris, scratch + pointBytes, records - pointBytes);
+    }
+    if (scratch != loadScratch) free(scratch);
+    return result;
+}
+
+Z3D_FileResult Z3D_SaveModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
+                                    DeltaList3D* tris) {
+    // A negative count would write a file that no load accepts.
+    if (model.PointCount < 0 || model.PolyCount < 0) return Z3D_FileBadCounts;
+    Piece pieces[] = {
+        {&model, HeaderBytes},
+        {points, size_t(model.PointCount) * PointBytes},
+        {tris, size_t(model.PolyCount) * TriangleBytes},
+    };
+    return replaceFile(path, pieces, 3);
+}
+
+void Z3D_LoadModel(const char* path, Model3D& model, PolyPoint3D* points, DeltaList3D* tris) {
+    Z3D_LoadModelChecked(path, model, points, tris, PlainCapacity);
+}
+
+void Z3D_SaveModel(const char* path, Model3D& model, PolyPoint3D* points, DeltaList3D* tris) {
+    Z3D_SaveModelChecked(path, model, points, tris);
+}
+
+Z3D_FileResult Z3D_LoadTextureChecked(const char* path, int slot) {
+    if (!validSlot(slot)) return Z3D_FileBadSlot;
+    FILE* file = fopen(path, "rb");
+    if (!file) return Z3D_FileCannotOpen;
+    unsigned char texels[TextureBytes];
+    Z3D_FileResult result = readExactly(file, texels, sizeof texels);
+    fclose(file);
+    if (result == Z3D_FileOK) memcpy(&Texture[slot * Z3D_TextureTexels], texels, sizeof texels);
+    return result;
+}
+
+Z3D_FileResult Z3D_SaveTextureChecked(const char* path, int slot) {
+    if (!validSlot(slot)) return Z3D_FileBadSlot;
+    Piece piece = {&Texture[slot * Z3D_TextureTexels], TextureBytes};
+    return replaceFile(path, &piece, 1);
+}
+
+void Z3D_LoadTexture(const char* path, int slot) {
+    Z3D_LoadTextureChecked(path, slot);
+}
+
+void Z3D_SaveTexture(const char* path, int slot) {
+    Z3D_SaveTextureChecked(path, slot);
+}
+
+#if OSTRA_DESKTOP
+Z3D_FileResult Z3D_LoadTextureBMPChecked(const char* path, int slot) {
+    if (!validSlot(slot)) return Z3D_FileBadSlot;
+    SDL_RWops* source = SDL_RWFromFile(path, "rb");
+    if (!source) return Z3D_FileCannotOpen;
+    SDL_Surface* picture = SDL_LoadBMP_RW(source, 1);
+    if (!picture) return Z3D_FileBadPicture;
+    if (picture->w < 32 || picture->h < 32) {
+        SDL_FreeSurface(picture);
+        return Z3D_FileBadPicture;
+    }
+
+    // Paint programs mostly save 24-bit pictures, and 16-bit BMPs are often 5-5-5: anything
+    // that is not already RGB565 is converted by SDL first.
+    const SDL_PixelFormat* format = picture->format;
+    bool rgb565 = format->BitsPerPixel == 16 && format->Rmask == 0xF800 &&
+                  format->Gmask == 0x07E0 && format->Bmask == 0x001F;
+    if (!rgb565) {
+        SDL_Surface* shape =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
+        SDL_Surface* converted =
+            shape ? SDL_ConvertSurface(picture, shape->format, SDL_SWSURFACE) : nullptr;
+        if (shape) SDL_FreeSurface(shape);
+        SDL_FreeSurface(picture);
+        if (!converted) return Z3D_FileNoMemory;
+        picture = converted;
+    }
+
+    if (SDL_MUSTLOCK(picture) && SDL_LockSurface(picture) != 0) {
+        SDL_FreeSurface(picture);
+        return Z3D_FileBadPicture;
+    }
+    const unsigned char* pixels = static_cast<const unsigned char*>(picture->pixels);
+    uint16_t* texels = &Texture[slot * Z3D_TextureTexels];
+    for (int r = 0; r < 32; r++)
+        memcpy(&texels[r * 32], pixels + r * picture->pitch, 32 * sizeof(uint16_t));
+    if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+    SDL_FreeSurface(picture);
+    return Z3D_FileOK;
+}
+
+void Z3D_LoadTextureBMP(const char* path, int slot) {
+    Z3D_LoadTextureBMPChecked(path, slot);
+}
+#endif

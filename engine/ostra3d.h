@@ -262,6 +262,8 @@ enum Z3D_FileResult {
     Z3D_FileWriteFailed,   // a write, flush or rename failed
     Z3D_FileBadSlot,       // a texture slot outside 0..63
     Z3D_FileBadPicture,    // a picture that is not a usable BMP of at least 32x32
+    Z3D_FileReadFailed,    // the system failed a read (for example, the path is a folder)
+    Z3D_FileNoMemory,      // no memory for the records or for a picture's conversion
 };
 // A short English text for a result ("cannot open", "write failed", ...).
 const char* Z3D_FileResultText(Z3D_FileResult result);
@@ -270,7 +272,8 @@ const char* Z3D_FileResultText(Z3D_FileResult result);
 // header and both arrays are left exactly as they were.
 Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
                                     DeltaList3D* tris, int capacity);
-// Writes the model to a temporary file beside path and renames it over path once complete.
+// Writes the model to a temporary file beside path and renames it over path once complete and
+// flushed to the disk; negative counts are refused. The file keeps the old file's mode.
 Z3D_FileResult Z3D_SaveModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
                                     DeltaList3D* tris);
 // The plain forms: capacity 256, result dropped.

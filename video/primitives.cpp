@@ -1,1 +1,231 @@
+// Pixels, colours, lines, boxes and clearing for both builds. The builds differ only in the
+// target argument, the pixel store, where a line stops, the x order of a filled box and what
+// Video_Cls clears; each difference is marked with OSTRA_DESKTOP.
 #include "primitives.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if OSTRA_DESKTOP
+uint16_t* display[ScreenHeight];
+#else
+alignas(4) uint16_t bb[ScreenWidth * ScreenHeight];
+uint16_t* back = bb;
+int32_t VScreen[ScreenHeight];
+uint16_t LoLimitX = 4, LoLimitY = 4, HiLimitX = 319, HiLimitY = 239;
+#endif
+
+int32_t ALPHA[101][64];
+uint16_t cKey;
+
+uint16_t sColor, gc, dColor, rColor;
+uint16_t sRed, sGreen, sBlue, dRed, dGreen, dBlue, red, green, blue;
+
+namespace {
+
+bool onScreen(int x, int y) {
+    return static_cast<unsigned>(x) < ScreenWidth && static_cast<unsigned>(y) < ScreenHeight;
+}
+
+// The first pixel of row y of the target; y must be 0..239.
+uint16_t* rowStart(int y) {
+#if OSTRA_DESKTOP
+    return display[y];
+#else
+    return back + VScreen[y];
+#endif
+}
+
+// The line walk of both builds. It runs in 64 bits so that spans between any two ints (up to
+// 2^32 - 1) neither overflow nor have to be walked point by point: only the major coordinates
+// that can show are visited, the walk entering at the first of them with the minor coordinate
+// and error it would have reached by then.
+void walkLine(int x1, int y1, int x2, int y2, uint16_t colour) {
+    int64_t major1 = x1, minor1 = y1, major2 = x2, minor2 = y2;
+    const bool steep = std::abs(int64_t{y2} - y1) > std::abs(int64_t{x2} - x1);
+    if (steep) {
+        std::swap(major1, minor1);
+        std::swap(major2, minor2);
+    }
+    if (major1 > major2) {
+        std::swap(major1, major2);
+        std::swap(minor1, minor2);
+    }
+    const int64_t majorSpan = major2 - major1;
+    const int64_t minorSpan = std::abs(minor2 - minor1);
+    const int64_t minorStep = minor1 < minor2 ? 1 : -1;
+    const int64_t majorLast = (steep ? ScreenHeight : ScreenWidth) - 1;
+    const int64_t minorLast = (steep ? ScreenWidth : ScreenHeight) - 1;
+
+    // Points k = first..last of the walk (point k lies at major1 + k) have an on-screen major.
+    const int64_t first = std::max<int64_t>(0, -major1);
+    const int64_t last = std::min(majorSpan, majorLast - major1);
+    if (first > last) return;
+
+    int64_t minor = minor1;
+    int64_t error = 0;
+    if (first > 0) {
+        // After k error updates, floor((2 k minorSpan + majorSpan) / (2 majorSpan)) minor steps
+        // have been taken. k * minorSpan < 2^64, so it is split into quotient and remainder
+        // first.
+        const uint64_t added = static_cast<uint64_t>(first) * static_cast<uint64_t>(minorSpan);
+        int64_t steps = static_cast<int64_t>(added / static_cast<uint64_t>(majorSpan));
+        error = static_cast<int64_t>(added % static_cast<uint64_t>(majorSpan));
+        if (2 * error >= majorSpan) {
+            steps++;
+            error -= majorSpan;
+        }
+        minor = minor1 + minorStep * steps;
+#if !OSTRA_DESKTOP
+        // The minor coordinate moves one way only, so the skipped steps all stayed on the
+        // screen exactly when the first and the last of them did.
+        auto off = [minorLast](int64_t m) { return m < 0 || m > minorLast; };
+        if (steps > 0 && (off(minor1 + minorStep) || off(minor))) return;
+#endif
+    }
+
+    for (int64_t major = major1 + first; major <= major1 + last; major++) {
+        // The minor coordinate may be off the screen: anywhere along a desktop line, but on the
+        // handheld only before the first minor step.
+        if (minor >= 0 && minor <= minorLast) {
+            if (steep)
+                rowStart(static_cast<int>(major))[minor] = colour;
+            else
+                rowStart(static_cast<int>(minor))[major] = colour;
+        }
+        error += minorSpan;
+        if (2 * error >= majorSpan) {
+            minor += minorStep;
+            error -= majorSpan;
+#if !OSTRA_DESKTOP
+            // The handheld line ends at its first step off the screen.
+            if (minor < 0 || minor > minorLast) return;
+#endif
+        }
+    }
+}
+
+} // namespace
+
+void Video_FillAlphaTable() {
+    for (uint32_t a = 1; a <= 100; a++) {
+        const uint32_t scale = 65536 * a / 100;
+        for (uint32_t v = 0; v < 64; v++) ALPHA[a][v] = static_cast<int32_t>((v * scale) >> 16);
+    }
+}
+
+unsigned short Video_GetColor(int r, int g, int b) {
+    // Unsigned so that out-of-range components wrap into the low 16 bits instead of overflowing.
+    return static_cast<unsigned short>(static_cast<unsigned>(r) * 2048 +
+                                       static_cast<unsigned>(g) * 64 + static_cast<unsigned>(b));
+}
+
+unsigned short Video_GetRed(unsigned short colour) {
+    return (colour & 0xF800) >> 11;
+}
+unsigned short Video_GetGreen(unsigned short colour) {
+    return (colour & 0x07E0) >> 6;
+}
+unsigned short Video_GetBlue(unsigned short colour) {
+    return colour & 0x001F;
+}
+
+void Video_SetColorKey(unsigned short key) {
+    cKey = key;
+}
+unsigned short Video_GetColorKey() {
+    return cKey;
+}
+
+void Video_DrawPixel(OSTRA_TARGET int x, int y, unsigned short colour) {
+    if (onScreen(x, y)) rowStart(y)[x] = colour;
+}
+
+void Video_DrawTexel(OSTRA_TARGET int x, int y, unsigned short colour) {
+    if (onScreen(x, y)) rowStart(y)[x] = colour;
+}
+
+unsigned short Video_GetPixel(OSTRA_TARGET int x, int y) {
+    x = std::clamp(x, 0, ScreenWidth - 1);
+    y = std::clamp(y, 0, ScreenHeight - 1);
+#if OSTRA_DESKTOP
+    if (target == nullptr || target->pixels == nullptr) return 0;
+    const auto* row = static_cast<const uint8_t*>(target->pixels) + y * target->pitch;
+    return reinterpret_cast<const uint16_t*>(row)[x];
+#else
+    return bb[y * ScreenWidth + x];
+#endif
+}
+
+void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int alpha) {
+    if (colour == cKey) return;
+    // ALPHA has rows 0..100 only.
+    alpha = std::clamp(alpha, 0, 100);
+    sColor = colour;
+    dColor = 0;
+#if OSTRA_DESKTOP
+    gc = Video_GetPixel(target, x, y);
+#else
+    gc = Video_GetPixel(x, y);
+#endif
+    const int32_t* in = ALPHA[alpha];
+    const int32_t* out = ALPHA[100 - alpha];
+    sRed = Video_GetRed(sColor);
+    dRed = Video_GetRed(gc);
+    red = static_cast<uint16_t>(in[sRed] + out[dRed]);
+    sGreen = Video_GetGreen(sColor);
+    dGreen = Video_GetGreen(gc);
+    green = static_cast<uint16_t>(in[sGreen] + out[dGreen]);
+    sBlue = Video_GetBlue(sColor);
+    dBlue = Video_GetBlue(gc);
+    blue = static_cast<uint16_t>(in[sBlue] + out[dBlue]);
+    rColor = static_cast<uint16_t>(red * 2048 + green * 64 + blue + dColor);
+    if (onScreen(x, y)) rowStart(y)[x] = rColor;
+}
+
+void Video_DrawLine(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour) {
+    walkLine(x1, y1, x2, y2, colour);
+}
+
+#if !OSTRA_DESKTOP
+void Video_DrawPolyLine(int x1, int y1, int x2, int y2, unsigned short colour) {
+    walkLine(x1, y1, x2, y2, colour);
+}
+#endif
+
+void Video_DrawBox(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour) {
+    walkLine(x1, y1, x2, y1, colour);
+    walkLine(x1, y1, x1, y2, colour);
+    walkLine(x2, y1, x2, y2, colour);
+    walkLine(x1, y2, x2, y2, colour);
+}
+
+void Video_DrawBoxFilled(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour) {
+#if OSTRA_DESKTOP
+    // Each desktop row is the line (x1, y)-(x2, y), whose ends may come in either order.
+    if (x1 > x2) std::swap(x1, x2);
+#endif
+    // Clipped once for the whole box. Ends in reverse order stay reversed after clipping
+    // (x1 > x2 gives max(x1, 0) > min(x2, 319)), so they draw nothing: rows when y1 > y2,
+    // and columns on the handheld when x1 > x2.
+    const int left = std::max(x1, 0);
+    const int right = std::min(x2, ScreenWidth - 1);
+    const int top = std::max(y1, 0);
+    const int bottom = std::min(y2, ScreenHeight - 1);
+    if (left > right) return;
+    for (int y = top; y <= bottom; y++)
+        std::fill(rowStart(y) + left, rowStart(y) + right + 1, colour);
+}
+
+#if OSTRA_DESKTOP
+void Video_Cls(SDL_Surface*) {
+    for (int y = 0; y < ScreenHeight; y++) std::fill_n(display[y], ScreenWidth, uint16_t{0});
+}
+#else
+void Video_Cls(unsigned short colour) {
+    // Two pixels per 32-bit store; memcpy keeps it a plain word store without aliasing bb.
+    const uint32_t pair = colour * 65537u;
+    for (int i = 0; i < ScreenWidth * ScreenHeight; i += 2) std::memcpy(back + i, &pair, 4);
+}
+#endif

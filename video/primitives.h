@@ -20,8 +20,9 @@
 
 #if OSTRA_DESKTOP
 #include <SDL/SDL.h>
-// The target argument that the desktop drawing calls take first.
-#define OSTRA_TARGET SDL_Surface *target,
+// The target argument that the desktop drawing calls take first. Only Video_GetPixel (and the
+// read of Video_DrawAlphaPixel) looks at it; the others draw through `display`.
+#define OSTRA_TARGET [[maybe_unused]] SDL_Surface *target,
 #else
 #define OSTRA_TARGET
 #endif
@@ -61,7 +62,7 @@ void Video_FillAlphaTable();
 // Colours. Every channel is 5 bits; green lives in bits 10..6, so bit 5 of built colours is 0.
 // ---------------------------------------------------------------------------------------------
 
-unsigned short Video_GetColor(int r, int g, int b); // r * 2048 + g * 64 + b, low 16 bits
+unsigned short Video_GetColor(int r, int g, int b);   // r * 2048 + g * 64 + b, low 16 bits
 unsigned short Video_GetRed(unsigned short colour);   // bits 15..11
 unsigned short Video_GetGreen(unsigned short colour); // bits 10..6
 unsigned short Video_GetBlue(unsigned short colour);  // bits 4..0
@@ -76,13 +77,15 @@ unsigned short Video_GetColorKey();
 void Video_DrawPixel(OSTRA_TARGET int x, int y, unsigned short colour);
 // Writes one pixel when 0 <= x <= 319 and 0 <= y <= 239.
 void Video_DrawTexel(OSTRA_TARGET int x, int y, unsigned short colour);
-// The pixel at (x, y), both clamped to the screen.
+// The pixel at (x, y), both clamped to the screen. Desktop: read from the surface given (0 for
+// a null surface), not through `display`. Handheld: read from bb.
 unsigned short Video_GetPixel(OSTRA_TARGET int x, int y);
 // Blends colour over the pixel at alpha percent (clamped to 0..100); the colour key draws
 // nothing and leaves the blend globals alone.
 void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int alpha);
-// Bresenham line, both ends drawn. Desktop: every off-screen point dropped. Handheld: the walk
-// ends at the first minor step off the screen, and off-screen points are dropped.
+// Bresenham line, both ends drawn, the same pixels from either end. Off-screen points are
+// dropped; the desktop walk runs to the end, the handheld walk ends at the first step of its
+// minor coordinate (the row of a shallow line, the column of a steep one) off the screen.
 void Video_DrawLine(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour);
 #if !OSTRA_DESKTOP
 void Video_DrawPolyLine(int x1, int y1, int x2, int y2, unsigned short colour); // = DrawLine
@@ -93,9 +96,11 @@ void Video_DrawBox(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short c
 // columns x1..x2, nothing when x1 > x2.
 void Video_DrawBoxFilled(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour);
 #if OSTRA_DESKTOP
-void Video_Cls(SDL_Surface* target); // the 320x240 pixels to black
+// Sets the 320x240 pixels of `display` to black.
+void Video_Cls(SDL_Surface* target);
 #else
-void Video_Cls(unsigned short colour); // all 76,800 pixels of back to colour
+// Sets all 76,800 pixels of `back` to colour.
+void Video_Cls(unsigned short colour);
 #endif
 
 #endif

@@ -57,6 +57,9 @@ struct MouseXY {
 // ---- start-up and main loop (polyvane.cpp) ----
 // The whole program: start-up, main loop, end. Returns the process's exit status.
 int PolyvaneMain();
+void StartUp();      // start-up in its order, up to the texture list; exits 1, 2 or 3 on failure
+void RunMainLoop();  // events and full redraws until a quit request, then one more frame
+void EndProgram();   // frees the model arrays
 void SetupProgram(); // SDL video and the 320x240x16 full-screen mode; exits 1 or 2 on failure
 void LoadGraphics(); // the six marker pictures, black transparent
 void ReadTexList();  // "Polyvane.txt" into the texture store; "output.txt" gets its last word

@@ -1,0 +1,209 @@
+// The designer's state, its start-up, the texture list, the main loop and its end.
+#include "polyvane.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "graphics2d.h"
+#include "stdstr.h"
+
+namespace polyvane {
+
+// The model arrays exist before main runs, zero-filled, so every entry reads as a fresh point
+// or triangle (corners all point 0, colour black) until something writes it.
+template <typename Record> static Record* zeroFilled(int entries) {
+    return static_cast<Record*>(std::calloc(static_cast<size_t>(entries), sizeof(Record)));
+}
+
+Model3D Model = {};
+PolyPoint3D* panel = zeroFilled<PolyPoint3D>(MaxPoints);
+DeltaList3D* plist = zeroFilled<DeltaList3D>(MaxTriangles);
+CullVector3D* vec = zeroFilled<CullVector3D>(MaxTriangles);
+PolyPoint3D* cbuff = zeroFilled<PolyPoint3D>(MaxTriangles);
+int32_t pcount = 0;
+int32_t count = 0;
+
+int32_t Edit = 0;
+int32_t index = -1;
+int32_t pindex = 0;
+int32_t Finish2 = 1;
+int32_t xzoom = 2;
+int32_t Trace = 1;
+int32_t snindex = 0;
+int32_t spindex = 0;
+int32_t stindex = 0;
+bool Quit = false;
+
+SDL_Surface* screen = nullptr;
+SDL_Surface *background = nullptr, *palette = nullptr, *ball = nullptr, *bball = nullptr,
+            *yball = nullptr, *idball1 = nullptr, *idball2 = nullptr, *idball3 = nullptr;
+SDL_Event event;
+
+// Exit statuses of a start-up that cannot go on.
+constexpr int NoSDL = 1;
+constexpr int NoVideoMode = 2;
+constexpr int NoPicture = 3;
+
+constexpr const char* TextureList = "Polyvane.txt";
+constexpr const char* ListEcho = "output.txt";
+constexpr const char* EndMarker = "end";
+
+void SetupProgram() {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        std::exit(NoSDL);
+    }
+    screen = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 16, SDL_FULLSCREEN);
+    if (!screen) {
+        std::fprintf(stderr, "Couldn't set 320x240x16 video mode: %s\n", SDL_GetError());
+        std::exit(NoVideoMode);
+    }
+}
+
+// Every picture is needed on every frame, so one that cannot be read ends start-up here rather
+// than as a crash at the first blit.
+static SDL_Surface* loadPicture(const char* file) {
+    SDL_Surface* picture = SDL_LoadBMP(file);
+    if (!picture) {
+        std::fprintf(stderr, "Couldn't load picture %s: %s\n", file, SDL_GetError());
+        std::exit(NoPicture);
+    }
+    return picture;
+}
+
+static SDL_Surface* loadMarker(const char* file) {
+    SDL_Surface* marker = loadPicture(file);
+    Video_MakeTransparent(marker, 0, 0, 0);
+    return marker;
+}
+
+void LoadGraphics() {
+    ball = loadMarker("graphics/Ball3D.bmp");
+    bball = loadMarker("graphics/BlueBall3D.bmp");
+    yball = loadMarker("graphics/YellowBall3D.bmp");
+    idball1 = loadMarker("graphics/IDBall1.bmp");
+    idball2 = loadMarker("graphics/IDBall2.bmp");
+    idball3 = loadMarker("graphics/IDBall3.bmp");
+}
+
+// The next run of non-white-space characters, as "%s" reads it but of any length; false at the
+// end of the file with no word.
+static bool readWord(std::FILE* in, std::string& word) {
+    word.clear();
+    int c;
+    while ((c = std::fgetc(in)) != EOF && std::isspace(c)) {}
+    while (c != EOF && !std::isspace(c)) {
+        word.push_back(static_cast<char>(c));
+        c = std::fgetc(in);
+    }
+    return !word.empty();
+}
+
+void ReadTexList() {
+    std::FILE* list = std::fopen(TextureList, "r");
+    if (!list) {
+        std::fprintf(stderr, "Couldn't open %s: %s; the texture slots stay empty\n", TextureList,
+                     std::strerror(errno));
+        return;
+    }
+    // Slot n takes the n-th name whether or not it loads, so one bad file does not shift the
+    // textures that the saved models of the user refer to by slot number.
+    std::string word, last;
+    int slot = 0, beyond = 0;
+    while (readWord(list, word)) {
+        last = word;
+        if (compareString(word.c_str(), EndMarker)) break;
+        if (slot >= Z3D_TextureSlots) {
+            beyond++;
+            continue;
+        }
+        Z3D_FileResult result = Z3D_LoadTextureChecked(word.c_str(), slot);
+        if (result != Z3D_FileOK) {
+            std::memset(&Texture[slot * Z3D_TextureTexels], 0,
+                        Z3D_TextureTexels * sizeof Texture[0]);
+            std::fprintf(stderr, "Couldn't load texture %s into slot %d: %s\n", word.c_str(), slot,
+                         Z3D_FileResultText(result));
+        }
+        slot++;
+    }
+    std::fclose(list);
+    if (beyond > 0)
+        std::fprintf(stderr, "%s names %d textures beyond the %d slots; they are not loaded\n",
+                     TextureList, beyond, Z3D_TextureSlots);
+
+    std::FILE* echo = std::fopen(ListEcho, "w");
+    bool written = echo && std::fputs(last.c_str(), echo) != EOF;
+    if (echo && std::fclose(echo) != 0) written = false;
+    if (!written) std::fprintf(stderr, "Couldn't write %s: %s\n", ListEcho, std::strerror(errno));
+}
+
+void StartUp() {
+    Video_SyncRate(60);
+    SetupProgram();
+    Video_Setup(screen);
+    Setup3D();
+    SDL_ShowCursor(1);
+    background = loadPicture("graphics/Polyvane.bmp");
+    palette = loadPicture("graphics/Spectrum.bmp");
+    Z3D_EnableAlphaBlending(0);
+    Z3D_SetLensStatus(0);
+    Z3D_SetLensFactor(6);
+    LoadGraphics();
+    ReadTexList();
+}
+
+void Update() {
+    Video_Cls(screen);
+    Video_DrawImage(background, screen, 0, 0);
+    DrawImgList();
+    DrawPoints();
+    Video_Sync(screen);
+}
+
+void RunMainLoop() {
+    Quit = false;
+    do {
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+            case SDL_QUIT:
+                Quit = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    // The press handler's commands poll into event themselves.
+                    int x = event.button.x, y = event.button.y;
+                    HandlePress(x, y);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        Update();
+    } while (!Quit);
+}
+
+void EndProgram() {
+    std::free(panel);
+    std::free(plist);
+    std::free(vec);
+    std::free(cbuff);
+    panel = nullptr;
+    plist = nullptr;
+    vec = nullptr;
+    cbuff = nullptr;
+}
+
+int PolyvaneMain() {
+    std::atexit(SDL_Quit);
+    StartUp();
+    RunMainLoop();
+    EndProgram();
+    return 0;
+}
+
+} // namespace polyvane

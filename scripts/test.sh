@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release and the sanitizer (ASan + UBSan) builds
-# natively, then the handheld build cross-compiled for armv4t with its tests under qemu-arm.
+# natively, the handheld build cross-compiled for armv4t with its tests under qemu-arm, and
+# finally every fuzzer (clang, libFuzzer) for a short bounded time from its seed corpus.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 jobs=$(nproc)
 failed=()
-for preset in release asan arm; do
+for preset in release asan arm fuzz; do
   echo "=== $preset ==="
+  target=()
+  [ "$preset" = fuzz ] && target=(--target fuzzers)
   if ! cmake --preset "$preset" >/dev/null; then failed+=("$preset: configure"); continue; fi
-  if ! cmake --build --preset "$preset" -j "$jobs"; then failed+=("$preset: build"); continue; fi
+  if ! cmake --build --preset "$preset" -j "$jobs" "${target[@]}"; then failed+=("$preset: build"); continue; fi
   if ! ctest --preset "$preset" -j "$jobs"; then failed+=("$preset: tests"); fi
 done
 if [ ${#failed[@]} -gt 0 ]; then

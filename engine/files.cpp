@@ -5,9 +5,13 @@
 // Loads read and check the whole file before anything in memory changes. Saves write a
 // temporary file beside the target and rename it over the target only once it is complete and
 // on the disk, so the old file survives any failure.
+// Large-file interfaces on 32-bit ARM too: without them stat fails (EOVERFLOW) on a file past
+// 2 GiB or an inode number beyond 32 bits, and a save would then lose the old file's mode.
+#define _FILE_OFFSET_BITS 64
 #include "ostra3d.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,24 +178,41 @@ Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3
         return Z3D_FileOverCapacity;
     }
 
-    // Both counts are at most capacity, an int, so the sizes fit in size_t.
-    size_t pointBytes = size_t(pointCount) * PointBytes;
-    size_t records = pointBytes + size_t(polyCount) * TriangleBytes;
+    // Counted in 64 bits: with a large capacity the sizes overflow a 32-bit size_t.
+    uint64_t pointBytes = uint64_t(pointCount) * PointBytes;
+    uint64_t records = pointBytes + uint64_t(polyCount) * TriangleBytes;
+
+    // A regular file's size is known before anything is read or allocated, so a short header
+    // with huge counts costs nothing. Other files (pipes) are measured by the read below.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        uint64_t size = uint64_t(info.st_size);
+        Z3D_FileResult sized = Z3D_FileOK;
+        if (size < HeaderBytes + records) sized = Z3D_FileTooShort;
+        if (size > HeaderBytes + records) sized = Z3D_FileTrailingBytes;
+        if (sized != Z3D_FileOK) {
+            fclose(file);
+            return sized;
+        }
+    }
+
     unsigned char* scratch = loadScratch;
     if (records > sizeof loadScratch) {
-        scratch = static_cast<unsigned char*>(malloc(records));
+        scratch =
+            records <= SIZE_MAX ? static_cast<unsigned char*>(malloc(size_t(records))) : nullptr;
         if (!scratch) {
             fclose(file);
             return Z3D_FileNoMemory;
         }
     }
 
-    Z3D_FileResult result = readExactly(file, scratch, records);
+    // The check above may be stale by now; the read checks the size again.
+    Z3D_FileResult result = readExactly(file, scratch, size_t(records));
     fclose(file);
     if (result == Z3D_FileOK) {
         memcpy(&model, header, sizeof header);
-        if (pointBytes) memcpy(points, scratch, pointBytes);
-        if (records > pointBytes) memcpy(tris, scratch + pointBytes, records - pointBytes);
+        if (pointBytes) memcpy(points, scratch, size_t(pointBytes));
+        if (records > pointBytes) memcpy(tris, scratch + pointBytes, size_t(records - pointBytes));
     }
     if (scratch != loadScratch) free(scratch);
     return result;

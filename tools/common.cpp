@@ -1,0 +1,413 @@
+#include "common.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostra {
+
+int fail(int status, const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "ostra %s: %s\n", command.c_str(), message.c_str());
+    return status;
+}
+
+void note(const std::string& command, const std::string& message) {
+    std::fprintf(stderr, "ostra %s: %s\n", command.c_str(), message.c_str());
+}
+
+std::string format(const char* pattern, ...) {
+    va_list args;
+    va_start(args, pattern);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, pattern, args);
+    va_end(args);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(&text[0], text.size() + 1, pattern, again);
+    va_end(again);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+// ---------------------------------------------------------------------------------------------
+
+bool Arguments::has(const std::string& name) const {
+    return value(name) != nullptr;
+}
+
+const std::string* Arguments::value(const std::string& name) const {
+    const std::string* found = nullptr;
+    for (const auto& option : options)
+        if (option.first == name) found = &option.second;
+    return found;
+}
+
+bool parseArguments(int argc, char** argv, int first, const std::vector<std::string>& known,
+                    const std::vector<std::string>& flags, Arguments& out, std::string& error) {
+    bool optionsEnded = false;
+    for (int i = first; i < argc; i++) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            out.operands.push_back(arg);
+            continue;
+        }
+        std::string name = arg.substr(2), value;
+        bool inlineValue = false;
+        size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            inlineValue = true;
+        }
+        if (name == "help") {
+            out.help = true;
+            continue;
+        }
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (inlineValue) {
+                error = "option --" + name + " takes no value";
+                return false;
+            }
+            out.options.emplace_back(name, "");
+            continue;
+        }
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            error = "unknown option --" + name;
+            return false;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                error = "option --" + name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        out.options.emplace_back(name, value);
+    }
+    return true;
+}
+
+bool parseInt(const std::string& text, long lo, long hi, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+bool parseIntList(const std::string& text, int count, long lo, long hi, std::vector<long>& out) {
+    std::vector<long> values;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        long value;
+        if (!parseInt(text.substr(start, comma - start), lo, hi, value)) return false;
+        values.push_back(value);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (int(values.size()) != count) return false;
+    out = values;
+    return true;
+}
+
+bool parsePositive(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || !(value > 0)) return false;
+    out = value;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Nearest level of a channel with levels 0..top for an 8-bit value. 255 is odd and top * c * 2
+// even, so no value lies halfway between two levels.
+int levelFromByte(int value, int top) {
+    return (value * top + 127) / 255;
+}
+// Nearest 8-bit value of a level; no halfway cases either (top is odd).
+int byteFromLevel(int level, int top) {
+    return (level * 255 + top / 2) / top;
+}
+
+int levelFromUnit(double value, int top) {
+    if (!(value > 0)) return 0; // also catches NaN
+    if (value >= 1) return top;
+    return int(std::lround(value * top));
+}
+
+uint16_t pack(int r, int g, int b) {
+    return uint16_t(r << 11 | g << 5 | b);
+}
+
+} // namespace
+
+uint16_t rgb565FromRgb8(int r, int g, int b) {
+    return pack(levelFromByte(r, 31), levelFromByte(g, 63), levelFromByte(b, 31));
+}
+
+uint16_t rgb565FromUnit(double r, double g, double b) {
+    return pack(levelFromUnit(r, 31), levelFromUnit(g, 63), levelFromUnit(b, 31));
+}
+
+void rgb8FromRgb565(uint16_t colour, unsigned char rgb[3]) {
+    rgb[0] = (unsigned char)byteFromLevel(colour >> 11, 31);
+    rgb[1] = (unsigned char)byteFromLevel((colour >> 5) & 63, 63);
+    rgb[2] = (unsigned char)byteFromLevel(colour & 31, 31);
+}
+
+void unitFromRgb565(uint16_t colour, double rgb[3]) {
+    rgb[0] = (colour >> 11) / 31.0;
+    rgb[1] = ((colour >> 5) & 63) / 63.0;
+    rgb[2] = (colour & 31) / 31.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texture lists
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool endsList(const std::string& word) {
+    static const char marker[] = "end";
+    size_t n = std::min(word.size(), sizeof marker - 1);
+    return word.compare(0, n, marker, n) == 0;
+}
+
+} // namespace
+
+int readTextureList(const std::string& path, TextureList& list, std::string& error) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+        error = format("cannot open the texture list %s: %s", path.c_str(), std::strerror(errno));
+        return StatusUnreadable;
+    }
+    list = TextureList();
+    list.path = path;
+    size_t slash = path.rfind('/');
+    list.folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+
+    int status = StatusOK;
+    std::string word;
+    int c;
+    // One character past the end of the file flushes the last word.
+    do {
+        c = std::fgetc(file);
+        if (c != EOF && !std::isspace(c)) {
+            word += char(c);
+            continue;
+        }
+        if (word.empty()) continue;
+        if (endsList(word)) break;
+        if (word.size() > TextureNameLimit) {
+            error = format("texture list %s: the name %s is longer than the %zu characters the "
+                           "designer reads",
+                           path.c_str(), word.c_str(), TextureNameLimit);
+            status = StatusDoesNotFit;
+            break;
+        }
+        if (list.names.size() == size_t(Z3D_TextureSlots)) {
+            error = format("texture list %s names more than %d textures, the number of slots",
+                           path.c_str(), Z3D_TextureSlots);
+            status = StatusDoesNotFit;
+            break;
+        }
+        list.names.push_back(word);
+        word.clear();
+    } while (c != EOF);
+    if (status == StatusOK && std::ferror(file)) {
+        error = format("cannot read the texture list %s", path.c_str());
+        status = StatusUnreadable;
+    }
+    std::fclose(file);
+    return status;
+}
+
+std::string stem(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Models
+// ---------------------------------------------------------------------------------------------
+
+int loadModel(const std::string& path, ModelData& model, std::string& error) {
+    ModelData loaded;
+    loaded.points.resize(ModelCapacity);
+    loaded.triangles.resize(ModelCapacity);
+    Z3D_FileResult result = Z3D_LoadModelChecked(path.c_str(), loaded.header, loaded.points.data(),
+                                                 loaded.triangles.data(), ModelCapacity);
+    if (result == Z3D_FileOK) {
+        loaded.points.resize(size_t(loaded.header.PointCount));
+        loaded.triangles.resize(size_t(loaded.header.PolyCount));
+        model = std::move(loaded);
+        return StatusOK;
+    }
+    if (result == Z3D_FileOverCapacity) {
+        int32_t counts[2] = {0, 0};
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            if (std::fread(counts, sizeof counts, 1, file) != 1) counts[0] = counts[1] = 0;
+            std::fclose(file);
+        }
+        error = format("%s holds %d vertices and %d triangles; a model holds at most %d of each",
+                       path.c_str(), counts[0], counts[1], ModelCapacity);
+        return StatusDoesNotFit;
+    }
+    error = format("cannot read the model %s: %s", path.c_str(), Z3D_FileResultText(result));
+    return StatusUnreadable;
+}
+
+std::vector<Problem> checkModel(const ModelData& model) {
+    std::vector<Problem> problems;
+    const Model3D& h = model.header;
+    const struct {
+        char axis;
+        int32_t stage, angle;
+    } turns[] = {
+        {'X', h.RotXStage, h.AngleX}, {'Y', h.RotYStage, h.AngleY}, {'Z', h.RotZStage, h.AngleZ}};
+    for (const auto& turn : turns)
+        if (turn.stage >= 1 && turn.stage <= 3 && (turn.angle < 0 || turn.angle > 359))
+            problems.push_back({false, format("Angle%c %d is outside 0..359 (Rot%cStage is %d)",
+                                              turn.axis, turn.angle, turn.axis, turn.stage)});
+
+    const int64_t limit2 = int64_t(CoordinateLimit) * CoordinateLimit;
+    for (size_t i = 0; i < model.points.size(); i++) {
+        const PolyPoint3D& p = model.points[i];
+        const int32_t coordinates[3] = {p.X, p.Y, p.Z};
+        bool inRange = true;
+        for (int k = 0; k < 3; k++)
+            if (coordinates[k] < -CoordinateLimit || coordinates[k] > CoordinateLimit) {
+                problems.push_back({false, format("vertex %zu: %c = %d is outside +-%d", i,
+                                                  "XYZ"[k], coordinates[k], CoordinateLimit)});
+                inRange = false;
+            }
+        int64_t d2 = int64_t(p.X) * p.X + int64_t(p.Y) * p.Y + int64_t(p.Z) * p.Z;
+        if (inRange && d2 >= limit2)
+            problems.push_back({false, format("vertex %zu lies %.1f from the origin, not under %d",
+                                              i, std::sqrt(double(d2)), CoordinateLimit)});
+    }
+
+    for (size_t i = 0; i < model.triangles.size(); i++) {
+        const DeltaList3D& t = model.triangles[i];
+        const int32_t corners[3] = {t.P1, t.P2, t.P3};
+        for (int k = 0; k < 3; k++)
+            if (corners[k] < 0 || corners[k] >= h.PointCount)
+                problems.push_back({true, format("triangle %zu: P%d = %d is not a vertex (0..%d)",
+                                                 i, k + 1, corners[k], h.PointCount - 1)});
+        const int32_t texels[6] = {t.U1, t.V1, t.U2, t.V2, t.U3, t.V3};
+        for (int k = 0; k < 6; k++)
+            if (texels[k] < 0 || texels[k] > 31)
+                problems.push_back({false, format("triangle %zu: %c%d = %d is outside 0..31", i,
+                                                  k % 2 ? 'V' : 'U', k / 2 + 1, texels[k])});
+        // The engine fills from the texture only when UseTexture is 1, but the designer's
+        // preview shows the texture whenever it is nonzero.
+        if (t.UseTexture != 0 && (t.TextureNo < 0 || t.TextureNo >= Z3D_TextureSlots))
+            problems.push_back(
+                {false, format("triangle %zu: TextureNo %d is outside 0..63 (UseTexture is %d)", i,
+                               t.TextureNo, t.UseTexture)});
+    }
+    return problems;
+}
+
+std::vector<CullVector3D> cullingNormals(const ModelData& model) {
+    std::vector<CullVector3D> normals(model.triangles.size());
+    for (size_t i = 0; i < model.triangles.size(); i++) {
+        const DeltaList3D& t = model.triangles[i];
+        const PolyPoint3D& a = model.points[size_t(t.P1)];
+        const PolyPoint3D& b = model.points[size_t(t.P2)];
+        const PolyPoint3D& c = model.points[size_t(t.P3)];
+        const int64_t ab[3] = {int64_t(b.X) - a.X, int64_t(b.Y) - a.Y, int64_t(b.Z) - a.Z};
+        const int64_t ac[3] = {int64_t(c.X) - a.X, int64_t(c.Y) - a.Y, int64_t(c.Z) - a.Z};
+        int64_t n[3] = {ac[1] * ab[2] - ac[2] * ab[1], ac[2] * ab[0] - ac[0] * ab[2],
+                        ac[0] * ab[1] - ac[1] * ab[0]};
+        int64_t largest = std::max({std::llabs(n[0]), std::llabs(n[1]), std::llabs(n[2])});
+        if (largest > CoordinateLimit) {
+            int64_t divisor = (largest + CoordinateLimit - 1) / CoordinateLimit;
+            for (auto& component : n) component /= divisor;
+        }
+        normals[i] = {int32_t(n[0]), int32_t(n[1]), int32_t(n[2]), 1};
+    }
+    return normals;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error) {
+    size_t slash = path.rfind('/');
+    std::string temp =
+        (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + ".ostra-tool-XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        error = format("cannot create %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; give it the old file's mode, or what a new file gets.
+    struct stat old;
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~mask;
+    bool ok = fchmod(fd, mode) == 0;
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    size_t left = size;
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else {
+            p += n;
+            left -= size_t(n);
+        }
+    }
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        error = format("cannot write %s: %s", path.c_str(), std::strerror(saved));
+    }
+    return ok;
+}
+
+std::string withExtension(const std::string& path, const std::string& extension) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + extension;
+}
+
+} // namespace ostra

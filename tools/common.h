@@ -1,0 +1,152 @@
+// What the sub-commands of the ostra tool share: exit statuses and messages, option parsing,
+// RGB565 conversions, the designer's texture-list format, checked model loading and the
+// soundness checks, culling normals, and files replaced in one rename.
+//
+// Messages go to standard error as "ostra <command>: <what>", reports to standard output.
+#ifndef OSTRA_TOOL_COMMON_H
+#define OSTRA_TOOL_COMMON_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ostra3d.h"
+
+namespace ostra {
+
+// ---------------------------------------------------------------------------------------------
+// Exit statuses, the same for every sub-command
+// ---------------------------------------------------------------------------------------------
+
+enum Status {
+    StatusOK = 0,
+    StatusUnsound = 1,     // info: the model was read but fails a check
+    StatusUsage = 2,       // bad arguments: unknown command or option, missing or bad value
+    StatusUnreadable = 3,  // an input cannot be opened or is not what its name says
+    StatusDoesNotFit = 4,  // an input was read but exceeds what the engine or designer takes
+    StatusCannotWrite = 5, // an output could not be written; no existing file was changed
+};
+
+// Prints "ostra <command>: <message>" on standard error and returns status.
+int fail(int status, const std::string& command, const std::string& message);
+
+// Prints "ostra <command>: <message>" on standard error for something worth knowing that is no
+// failure.
+void note(const std::string& command, const std::string& message);
+
+// printf into a std::string.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+// ---------------------------------------------------------------------------------------------
+
+// A sub-command's arguments: operands in order and "--name value" (or "--name=value") options.
+// Options named in flags take no value. "--help" anywhere sets help.
+struct Arguments {
+    std::vector<std::string> operands;
+    std::vector<std::pair<std::string, std::string>> options; // name without "--", value
+    bool help = false;
+
+    bool has(const std::string& name) const;
+    const std::string* value(const std::string& name) const; // the last one given, or null
+};
+
+// Splits argv[first ..]; an option outside known (value options) and flags is an error, whose
+// text lands in error. Returns false on error.
+bool parseArguments(int argc, char** argv, int first, const std::vector<std::string>& known,
+                    const std::vector<std::string>& flags, Arguments& out, std::string& error);
+
+// Whole decimal numbers, the full text or nothing; false when the text is no integer or lies
+// outside lo..hi.
+bool parseInt(const std::string& text, long lo, long hi, long& out);
+// A list of exactly count integers separated by commas, each in lo..hi.
+bool parseIntList(const std::string& text, int count, long lo, long hi, std::vector<long>& out);
+// A finite decimal number greater than 0.
+bool parsePositive(const std::string& text, double& out);
+
+// ---------------------------------------------------------------------------------------------
+// Colours. 8-bit channels are rounded to the nearest RGB565 level, and expanded back to the
+// nearest 8-bit value, so a 565 colour survives the trip to 8 bits and back unchanged.
+// ---------------------------------------------------------------------------------------------
+
+uint16_t rgb565FromRgb8(int r, int g, int b);               // channels 0..255
+uint16_t rgb565FromUnit(double r, double g, double b);      // channels 0..1, clamped
+void rgb8FromRgb565(uint16_t colour, unsigned char rgb[3]); // each 0..255
+// The 565 channels as fractions: red / 31, green / 63, blue / 31.
+void unitFromRgb565(uint16_t colour, double rgb[3]);
+
+// ---------------------------------------------------------------------------------------------
+// Texture lists in the designer's format: names separated by white space (any mix of spaces,
+// tabs and line breaks), for slots 0, 1, 2 ..., ended by the first word that agrees with "end"
+// over its first one to three characters (e, en, end, endwall.raw), or by the end of the file.
+// ---------------------------------------------------------------------------------------------
+
+struct TextureList {
+    std::string path;               // the list file as given
+    std::string folder;             // its folder ("" or ending in '/'), for resolving names
+    std::vector<std::string> names; // names[slot]
+};
+
+// The longest name the designer reads (its name buffer holds 40 characters).
+constexpr size_t TextureNameLimit = 39;
+
+// Reads a list. Returns StatusOK, StatusUnreadable (cannot open) or StatusDoesNotFit (more
+// than 64 names, or a name longer than the designer reads), with the reason in error.
+int readTextureList(const std::string& path, TextureList& list, std::string& error);
+
+// The file name without its folder and without its last extension: "tex/brick.png" -> "brick".
+std::string stem(const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
+// Models
+// ---------------------------------------------------------------------------------------------
+
+// The designer's arrays and the depth sort hold 256 vertices and 256 triangles.
+constexpr int ModelCapacity = 256;
+// Coordinates must stay within +-32767 and so must every vertex's distance from the origin,
+// so that no turned coordinate overflows the engine's 16.16 products.
+constexpr int CoordinateLimit = 32767;
+
+struct ModelData {
+    Model3D header{};
+    std::vector<PolyPoint3D> points;
+    std::vector<DeltaList3D> triangles;
+};
+
+// Loads through the engine's checked load, capacity 256. Returns StatusOK, StatusUnreadable
+// (cannot open, short, long, negative counts) or StatusDoesNotFit (counts above 256), with the
+// reason in error.
+int loadModel(const std::string& path, ModelData& model, std::string& error);
+
+// One thing a loaded model breaks among what the engine and the designer rely on. Structural
+// problems (a corner that names no vertex) make the model meaningless; the others make
+// drawing it unsafe.
+struct Problem {
+    bool structural;
+    std::string text;
+};
+std::vector<Problem> checkModel(const ModelData& model);
+
+// Culling normals in the sense of the engine's culling: the engine draws a triangle when its
+// turned normal points away from the viewer (turned z >= 0). For a triangle whose corners
+// P1, P2, P3 run counter-clockwise as seen from the side it shows (the usual rule of
+// modellers), the normal is (P3 - P1) x (P2 - P1) in the stored coordinates, the negative of
+// the outward normal, scaled down by a common whole divisor where needed so that every
+// component stays within +-32767. Visible is set to 1.
+std::vector<CullVector3D> cullingNormals(const ModelData& model);
+
+// ---------------------------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------------------------
+
+// Writes bytes to a temporary file beside path and renames it over path once complete, so an
+// existing file survives any failure. False on failure, with the reason in error.
+bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error);
+
+// path with its extension (from the last '.' after the last '/') replaced by extension.
+std::string withExtension(const std::string& path, const std::string& extension);
+
+} // namespace ostra
+
+#endif

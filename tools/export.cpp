@@ -1,0 +1,143 @@
+// ostra export: a model file to Wavefront OBJ with its MTL, for general modellers.
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "commands.h"
+#include "common.h"
+
+namespace ostra {
+
+namespace {
+
+const char* const ExportHelp =
+    "Usage: ostra export MODEL.vxm OUT.obj [--textures LIST]\n"
+    "\n"
+    "Writes the model as OUT.obj and its materials as OUT.mtl beside it, the inverse of\n"
+    "ostra import: x = X, y = -(stored Y), z = -Z, so y points up and z towards the viewer.\n"
+    "Triangles keep their order and their corners' order, vertices their numbering.\n"
+    "Materials:\n"
+    "  - a flat triangle (UseTexture not 1) gets the material colour_RRRR (its RGB565 colour\n"
+    "    in hex) with Kd = red / 31, green / 63, blue / 31;\n"
+    "  - a textured triangle gets slotN_RRRR, with its colour as Kd (kept for the triangle's\n"
+    "    Color) and map_Kd naming the texture of slot N: with --textures LIST (the designer's\n"
+    "    list format), the list's Nth name with the extension .png (\"ostra texture\" makes\n"
+    "    that picture from the raw file); without a list, slotN.png.\n"
+    "Texture coordinates are vt u v with u = U / 31 and v = 1 - V / 31.\n"
+    "A model whose corners name missing vertices is refused; \"ostra info\" lists the faults.\n"
+    "\n";
+
+// The file name without its folder, as an MTL line names it.
+std::string baseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+int runExport(int argc, char** argv, int first) {
+    const char* const name = "export";
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, first, {"textures"}, {}, args, error))
+        return fail(StatusUsage, name, error + "; see ostra export --help");
+    if (args.help) {
+        std::fputs(ExportHelp, stdout);
+        std::fputs(StatusHelp, stdout);
+        return StatusOK;
+    }
+    if (args.operands.size() != 2)
+        return fail(StatusUsage, name,
+                    "needs a model file and an OBJ file; see ostra export "
+                    "--help");
+    const std::string& in = args.operands[0];
+    const std::string& out = args.operands[1];
+    if (withExtension(out, ".mtl") == out)
+        return fail(StatusUsage, name, "the OBJ file " + out + " would overwrite its own MTL");
+    TextureList list;
+    if (const std::string* listPath = args.value("textures")) {
+        int status = readTextureList(*listPath, list, error);
+        if (status != StatusOK) return fail(status, name, error);
+    }
+
+    ModelData model;
+    int status = loadModel(in, model, error);
+    if (status != StatusOK) return fail(status, name, error);
+    for (const Problem& problem : checkModel(model))
+        if (problem.structural)
+            return fail(StatusDoesNotFit, name,
+                        in + ": " + problem.text + "; \"ostra info " + in + "\" lists all faults");
+
+    // Materials in order of first use: flat ones by colour, textured ones by slot and colour.
+    std::map<std::pair<int, int>, int> materialIndex; // (slot or -1, colour) -> number
+    std::vector<std::pair<int, int>> materials;
+    std::map<std::pair<int, int>, int> texelIndex; // (U, V) -> vt number, from 1
+    std::vector<std::pair<int, int>> texels;
+    for (const DeltaList3D& t : model.triangles) {
+        std::pair<int, int> key(t.UseTexture == 1 ? t.TextureNo : -1, t.Color);
+        if (materialIndex.emplace(key, int(materials.size())).second) materials.push_back(key);
+        if (t.UseTexture != 1) continue;
+        const std::pair<int, int> uv[3] = {{t.U1, t.V1}, {t.U2, t.V2}, {t.U3, t.V3}};
+        for (const auto& p : uv)
+            if (texelIndex.emplace(p, int(texels.size()) + 1).second) texels.push_back(p);
+    }
+
+    std::string mtl = "# " + in + ", written by ostra export\n";
+    int unlisted = 0;
+    for (const auto& m : materials) {
+        double kd[3];
+        unitFromRgb565(uint16_t(m.second), kd);
+        if (m.first < 0) {
+            mtl +=
+                format("\nnewmtl colour_%04X\nKd %.9g %.9g %.9g\n", m.second, kd[0], kd[1], kd[2]);
+            continue;
+        }
+        std::string picture;
+        if (m.first < int(list.names.size())) {
+            picture = withExtension(list.names[size_t(m.first)], ".png");
+        } else {
+            picture = format("slot%d.png", m.first);
+            unlisted += !list.path.empty();
+        }
+        mtl += format("\nnewmtl slot%d_%04X\nKd %.9g %.9g %.9g\nmap_Kd %s\n", m.first, m.second,
+                      kd[0], kd[1], kd[2], picture.c_str());
+    }
+    if (unlisted > 0)
+        note(name,
+             format("note: %d textured material%s use slots beyond the %zu names of %s", unlisted,
+                    unlisted == 1 ? "" : "s", list.names.size(), list.path.c_str()));
+
+    const std::string mtlPath = withExtension(out, ".mtl");
+    std::string obj = format("# %s, written by ostra export: %d vertices, %d triangles\n"
+                             "mtllib %s\n",
+                             in.c_str(), model.header.PointCount, model.header.PolyCount,
+                             baseName(mtlPath).c_str());
+    for (const PolyPoint3D& p : model.points)
+        obj += format("v %d %lld %lld\n", p.X, -(long long)p.Y, -(long long)p.Z);
+    for (const auto& uv : texels)
+        obj += format("vt %.9g %.9g\n", uv.first / 31.0, 1 - uv.second / 31.0);
+    int current = -1;
+    for (const DeltaList3D& t : model.triangles) {
+        std::pair<int, int> key(t.UseTexture == 1 ? t.TextureNo : -1, t.Color);
+        int m = materialIndex[key];
+        if (m != current) {
+            obj += key.first < 0 ? format("usemtl colour_%04X\n", key.second)
+                                 : format("usemtl slot%d_%04X\n", key.first, key.second);
+            current = m;
+        }
+        if (t.UseTexture == 1)
+            obj += format("f %d/%d %d/%d %d/%d\n", t.P1 + 1, texelIndex[{t.U1, t.V1}], t.P2 + 1,
+                          texelIndex[{t.U2, t.V2}], t.P3 + 1, texelIndex[{t.U3, t.V3}]);
+        else
+            obj += format("f %d %d %d\n", t.P1 + 1, t.P2 + 1, t.P3 + 1);
+    }
+
+    if (!replaceFile(mtlPath, mtl.data(), mtl.size(), error) ||
+        !replaceFile(out, obj.data(), obj.size(), error))
+        return fail(StatusCannotWrite, name, error);
+    std::printf("%s, %s: %d vertices, %d triangles, %zu materials\n", out.c_str(), mtlPath.c_str(),
+                model.header.PointCount, model.header.PolyCount, materials.size());
+    return StatusOK;
+}
+
+} // namespace ostra

@@ -1,0 +1,262 @@
+// ostra render: a model drawn by the desktop engine into a 320x240 picture held in memory.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL/SDL.h>
+#include <stb_image_write.h>
+
+#include "commands.h"
+#include "common.h"
+#include "primitives.h"
+
+namespace ostra {
+
+namespace {
+
+const char* const RenderHelp =
+    "Usage: ostra render MODEL.vxm OUT.png [options]\n"
+    "\n"
+    "Draws the model with the engine's own draw call into a 320x240 RGB565 surface held in\n"
+    "memory and writes it as a PNG (each level expanded to the nearest 8-bit value).\n"
+    "The turned coordinates start from X, Y, Z for every picture, whatever the file holds.\n"
+    "Options (the header's values are the defaults where named):\n"
+    "  --angles X,Y,Z      angles in whole degrees, 0..359 (header)\n"
+    "  --stages X,Y,Z      stage of each axis: 1, 2 or 3 turns at that stage, 0 not at all\n"
+    "                      (header)\n"
+    "  --center X,Y        the pixel of the model's origin, 0..319, 0..239 (160,120)\n"
+    "  --lens FACTOR       turns the lens on: points pulled towards the centre by one pixel\n"
+    "                      per FACTOR units of depth, FACTOR 1..1000 (off)\n"
+    "  --scale K           multiplies every coordinate by K, 1..32767 (1)\n"
+    "  --alpha A           blends every pixel at A percent, 0..100, over the background\n"
+    "                      (opaque)\n"
+    "  --depth-sort on|off draws the triangles back to front by their centres (header)\n"
+    "  --cull on|off       skips triangles facing away; the culling normals are computed as\n"
+    "                      ostra import --normals writes them (header)\n"
+    "  --textures LIST     fills texture slots 0, 1, 2 ... from the raw files of a list in\n"
+    "                      the designer's format, names taken relative to the list's folder\n"
+    "                      (slots without a file are black)\n"
+    "  --background COLOUR RGB565 colour of the empty picture, as 0xF800 or 63488 (0)\n"
+    "  --turn N            a turntable of N pictures OUT-000.png, OUT-001.png ...: picture i\n"
+    "                      turns about Y by AngleY + i x 360 / N (whole degrees, rounded down),\n"
+    "                      N 1..360; when Y has no stage it turns after the other axes\n"
+    "The model must pass every check of ostra info.\n"
+    "\n";
+
+bool parseSwitch(const std::string& text, int32_t& out) {
+    if (text == "on" || text == "1")
+        out = 1;
+    else if (text == "off" || text == "0")
+        out = 0;
+    else
+        return false;
+    return true;
+}
+
+bool parseColour(const std::string& text, uint16_t& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value < 0 || value > 0xFFFF) return false;
+    out = uint16_t(value);
+    return true;
+}
+
+// The picture's name for frame i of a turntable: OUT.png -> OUT-007.png.
+std::string frameName(const std::string& out, int frame) {
+    return withExtension(out, format("-%03d.png", frame));
+}
+
+bool writePicture(SDL_Surface* surface, const std::string& path, std::string& error) {
+    std::vector<unsigned char> rgb(size_t(ScreenWidth) * ScreenHeight * 3);
+    for (int y = 0; y < ScreenHeight; y++) {
+        const auto* row = reinterpret_cast<const uint16_t*>(
+            static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < ScreenWidth; x++)
+            rgb8FromRgb565(row[x], &rgb[(size_t(y) * ScreenWidth + size_t(x)) * 3]);
+    }
+    std::vector<unsigned char> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        static_cast<std::vector<unsigned char>*>(context)->insert(
+            static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, ScreenWidth, ScreenHeight, 3, rgb.data(),
+                                ScreenWidth * 3)) {
+        error = "cannot encode the picture for " + path;
+        return false;
+    }
+    return replaceFile(path, png.data(), png.size(), error);
+}
+
+} // namespace
+
+int runRender(int argc, char** argv, int first) {
+    const char* const name = "render";
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, first,
+                        {"angles", "stages", "center", "lens", "scale", "alpha", "depth-sort",
+                         "cull", "textures", "background", "turn"},
+                        {}, args, error))
+        return fail(StatusUsage, name, error + "; see ostra render --help");
+    if (args.help) {
+        std::fputs(RenderHelp, stdout);
+        std::fputs(StatusHelp, stdout);
+        return StatusOK;
+    }
+    if (args.operands.size() != 2)
+        return fail(StatusUsage, name,
+                    "needs a model file and a picture; see ostra render "
+                    "--help");
+    const std::string& in = args.operands[0];
+    const std::string& out = args.operands[1];
+
+    std::vector<long> angles, stages, center = {160, 120};
+    long lens = 0, scale = 1, alpha = -1, turn = 0;
+    int32_t depthSort = -1, cull = -1;
+    uint16_t background = 0;
+    const std::string* v;
+    auto bad = [&](const char* option, const char* what) {
+        return fail(StatusUsage, name,
+                    format("--%s needs %s, not %s", option, what, args.value(option)->c_str()));
+    };
+    if ((v = args.value("angles")) && !parseIntList(*v, 3, 0, 359, angles))
+        return bad("angles", "three angles X,Y,Z in 0..359");
+    if ((v = args.value("stages")) && !parseIntList(*v, 3, 0, 3, stages))
+        return bad("stages", "three stages X,Y,Z in 0..3");
+    if ((v = args.value("center")) && !(parseIntList(*v, 2, 0, 319, center) && center[1] <= 239))
+        return bad("center", "a pixel X,Y in 0..319, 0..239");
+    if ((v = args.value("lens")) && !parseInt(*v, 1, 1000, lens))
+        return bad("lens", "a factor in 1..1000");
+    if ((v = args.value("scale")) && !parseInt(*v, 1, CoordinateLimit, scale))
+        return bad("scale", "a whole factor in 1..32767");
+    if ((v = args.value("alpha")) && !parseInt(*v, 0, 100, alpha))
+        return bad("alpha", "a level in 0..100");
+    if ((v = args.value("depth-sort")) && !parseSwitch(*v, depthSort))
+        return bad("depth-sort", "on or off");
+    if ((v = args.value("cull")) && !parseSwitch(*v, cull)) return bad("cull", "on or off");
+    if ((v = args.value("background")) && !parseColour(*v, background))
+        return bad("background", "an RGB565 colour 0..0xFFFF");
+    if ((v = args.value("turn")) && !parseInt(*v, 1, 360, turn))
+        return bad("turn", "a number of pictures in 1..360");
+
+    TextureList list;
+    if ((v = args.value("textures"))) {
+        int status = readTextureList(*v, list, error);
+        if (status != StatusOK) return fail(status, name, error);
+    }
+    ModelData model;
+    int status = loadModel(in, model, error);
+    if (status != StatusOK) return fail(status, name, error);
+    Model3D& h = model.header;
+    if (!angles.empty()) {
+        h.AngleX = int32_t(angles[0]);
+        h.AngleY = int32_t(angles[1]);
+        h.AngleZ = int32_t(angles[2]);
+    }
+    if (!stages.empty()) {
+        h.RotXStage = int32_t(stages[0]);
+        h.RotYStage = int32_t(stages[1]);
+        h.RotZStage = int32_t(stages[2]);
+    }
+    h.CenterX = int32_t(center[0]);
+    h.CenterY = int32_t(center[1]);
+    if (depthSort >= 0) h.DepthSort = depthSort;
+    if (cull >= 0) h.BackCull = cull;
+    auto staged = [](int32_t stage) { return stage >= 1 && stage <= 3 ? stage : 0; };
+    if (turn > 0 && !staged(h.RotYStage)) {
+        int32_t last = std::max(staged(h.RotXStage), staged(h.RotZStage));
+        if (last == 3)
+            return fail(StatusUsage, name,
+                        "--turn needs a stage for Y after the other axes, but one is at stage "
+                        "3; give Y a stage with --stages");
+        h.RotYStage = last + 1;
+    }
+    // Checked as it will be drawn: an angle from the header matters once its axis has a stage.
+    std::vector<Problem> problems = checkModel(model);
+    if (!problems.empty())
+        return fail(StatusDoesNotFit, name,
+                    in + ": " + problems[0].text + "; \"ostra info " + in + "\" lists all faults");
+
+    if (scale > 1) {
+        const int64_t limit2 = int64_t(CoordinateLimit) * CoordinateLimit;
+        for (const PolyPoint3D& p : model.points) {
+            int64_t d2 =
+                (int64_t(p.X) * p.X + int64_t(p.Y) * p.Y + int64_t(p.Z) * p.Z) * scale * scale;
+            if (d2 >= limit2)
+                return fail(StatusDoesNotFit, name,
+                            format("--scale %ld puts a vertex of %s %.0f from the origin; the "
+                                   "engine takes less than %d",
+                                   scale, in.c_str(), std::sqrt(double(d2)), CoordinateLimit));
+        }
+        Z3D_MultiplyModel(h, model.points.data(), int(scale));
+    }
+
+    for (size_t slot = 0; slot < list.names.size(); slot++) {
+        const std::string& file = list.names[slot];
+        std::string path = file[0] == '/' ? file : list.folder + file;
+        Z3D_FileResult loaded = Z3D_LoadTextureChecked(path.c_str(), int(slot));
+        if (loaded != Z3D_FileOK)
+            return fail(StatusUnreadable, name,
+                        format("cannot read the texture %s of slot %zu: %s", path.c_str(), slot,
+                               Z3D_FileResultText(loaded)));
+    }
+
+    Setup3D();
+    Z3D_EnableAlphaBlending(alpha >= 0 ? 1 : 0);
+    if (alpha >= 0) Z3D_SetAlpha(int(alpha));
+    Z3D_SetLensStatus(lens > 0 ? 1 : 0);
+    if (lens > 0) Z3D_SetLensFactor(int(lens));
+
+    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, 16,
+                                                0xF800, 0x07E0, 0x001F, 0);
+    if (!surface)
+        return fail(StatusCannotWrite, name, "no surface: " + std::string(SDL_GetError()));
+    for (int y = 0; y < ScreenHeight; y++)
+        display[y] = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                 y * surface->pitch);
+    Video_FillAlphaTable();
+
+    std::vector<CullVector3D> culling = cullingNormals(model);
+    std::vector<PolyPoint3D> centres(model.triangles.size());
+    Z3D_SetupCBuffer(h, model.points.data(), model.triangles.data(), centres.data());
+
+    const int frames = turn > 0 ? int(turn) : 1;
+    const int32_t startAngle = h.AngleY;
+    status = StatusOK;
+    for (int frame = 0; frame < frames && status == StatusOK; frame++) {
+        for (int y = 0; y < ScreenHeight; y++)
+            for (int x = 0; x < ScreenWidth; x++) display[y][x] = background;
+        // Without an axis at stage 1 the engine turns what the turned coordinates already
+        // hold, so every picture starts them from the model's own coordinates.
+        for (PolyPoint3D& p : model.points) {
+            p.TX = p.X;
+            p.TY = p.Y;
+            p.TZ = p.Z;
+        }
+        for (PolyPoint3D& c : centres) {
+            c.TX = c.X;
+            c.TY = c.Y;
+            c.TZ = c.Z;
+        }
+        if (turn > 0) h.AngleY = (startAngle + frame * 360 / frames) % 360;
+        Z3D_DrawModel(surface, h, model.points.data(), model.triangles.data(), culling.data(),
+                      centres.data());
+        const std::string path = turn > 0 ? frameName(out, frame) : out;
+        if (!writePicture(surface, path, error)) status = fail(StatusCannotWrite, name, error);
+    }
+    SDL_FreeSurface(surface);
+    Z3D_CleanUp();
+    if (status == StatusOK)
+        std::printf("%s: %d picture%s of 320x240\n",
+                    turn > 0 ? frameName(out, 0).c_str() : out.c_str(), frames,
+                    frames == 1 ? "" : "s");
+    return status;
+}
+
+} // namespace ostra

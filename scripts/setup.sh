@@ -11,6 +11,7 @@ packages=(
   g++-arm-linux-gnueabi qemu-user # the handheld build for armv4t and its test runs
   xvfb xdotool x11-apps imagemagick # real windows under a virtual X server, screenshots
   console-setup-linux             # console bitmap fonts for the generated artwork
+  zlib1g-dev                      # the artwork generator reads the gzip-compressed fonts
   clang-14 libclang-rt-14-dev     # fuzzing
   libassimp-dev libstb-dev        # the model pipeline tool's importers and pictures
   clang-format

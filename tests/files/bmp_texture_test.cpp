@@ -18,25 +18,28 @@ struct Rgb {
     uint16_t rgb565() const { return uint16_t(r5 << 11 | g6 << 5 | b5); }
 };
 
-enum class Format { Rgb565, Rgb555, Bgr24 };
+enum class Format { Rgb565, Bgr565, Rgb555, Bgr24 };
 
 // A BMP file written by hand: 14-byte file header, 40-byte info header, the three channel masks
-// for 5-6-5 pictures, then rows bottom-up, each padded to four bytes.
+// (red, green, blue) for 5-6-5 pictures, then rows bottom-up, each padded to four bytes.
+// Bgr565 is 16 bits deep like RGB565 but keeps red in the low bits.
 Bytes makeBmp(Format format, int w, int h, const std::function<Rgb(int, int)>& pixel) {
     int bits = format == Format::Bgr24 ? 24 : 16;
-    int masks = format == Format::Rgb565 ? 12 : 0;
+    int masks = format == Format::Rgb565 || format == Format::Bgr565 ? 12 : 0;
     int rowBytes = (w * bits / 8 + 3) / 4 * 4;
     int offset = 14 + 40 + masks;
     ByteWriter b;
     b.u8('B').u8('M').i32(offset + rowBytes * h).u16(0).u16(0).i32(offset);
     b.i32(40).i32(w).i32(h).u16(1).u16(uint16_t(bits)).i32(masks ? 3 : 0);
     b.i32(rowBytes * h).i32(2835).i32(2835).i32(0).i32(0);
-    if (masks) b.i32(0xF800).i32(0x07E0).i32(0x001F);
+    if (format == Format::Rgb565) b.i32(0xF800).i32(0x07E0).i32(0x001F);
+    if (format == Format::Bgr565) b.i32(0x001F).i32(0x07E0).i32(0xF800);
     for (int y = h - 1; y >= 0; y--) {
         size_t start = b.bytes.size();
         for (int x = 0; x < w; x++) {
             Rgb c = pixel(x, y);
             if (format == Format::Rgb565) b.u16(c.rgb565());
+            if (format == Format::Bgr565) b.u16(uint16_t(c.b5 << 11 | c.g6 << 5 | c.r5));
             if (format == Format::Rgb555) b.u16(uint16_t(c.r5 << 10 | (c.g6 >> 1) << 5 | c.b5));
             if (format == Format::Bgr24)
                 b.u8(uint8_t(c.b5 << 3)).u8(uint8_t(c.g6 << 2)).u8(uint8_t(c.r5 << 3));
@@ -85,6 +88,7 @@ TEST_F(BmpTextures, TopLeft32x32BecomesTheSlot) {
         {"24-bit, exactly 32x32", Format::Bgr24, 32, 32, 0, pattern},
         {"24-bit, rows needing padding", Format::Bgr24, 35, 33, 63, pattern},
         {"16-bit 5-5-5", Format::Rgb555, 33, 34, 17, pattern555},
+        {"16-bit 5-6-5 with red and blue swapped", Format::Bgr565, 32, 40, 30, pattern},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,4 +26,18 @@ inline int wrapAngle(int32_t a) {
     return r < 0 ? r + 360 : r;
 }
 
+// True when all three corners of the triangle name vertices of the model. A triangle that names
+// any other index (possible only in a damaged model file) is never drawn: its corners would be
+// read from outside the vertex array.
+inline bool cornersInModel(const Model3D& model, const DeltaList3D& tri) {
+    auto isVertex = [&](int32_t p) { return p >= 0 && p < model.PointCount; };
+    return isVertex(tri.P1) && isVertex(tri.P2) && isVertex(tri.P3);
+}
+
+// A turned coordinate plus the model's screen offset, wrapped to 32 bits instead of overflowing
+// (far off the screen either way).
+inline int32_t screenAt(int32_t turned, int32_t centre) {
+    return to32(static_cast<int64_t>(turned) + centre);
+}
+
 #endif

@@ -1,7 +1,7 @@
 // Points and wire frames: cheap previews of a model already turned by Z3D_TransformModel.
 // They read only TX, TY, the corner indices and Color; they neither transform nor cull nor
 // honour the render bounds. Clipping is the 2D layer's: off-screen pixels are dropped there.
-#include "ostra3d.h"
+#include "internal.h"
 #include "primitives.h"
 
 // The one difference between the builds: the desktop draws on the surface it is handed and
@@ -17,21 +17,24 @@
 void Z3D_DotPoly(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D* triangles) {
     for (int i = 0; i < model.PolyCount; i++) {
         const DeltaList3D& tri = triangles[i];
+        if (!cornersInModel(model, tri)) continue;
         const int corners[3] = {tri.P1, tri.P2, tri.P3};
         for (int k : corners)
-            DRAW_POINT(vertices[k].TX + model.CenterX, vertices[k].TY + model.CenterY, tri.Color);
+            DRAW_POINT(screenAt(vertices[k].TX, model.CenterX),
+                       screenAt(vertices[k].TY, model.CenterY), tri.Color);
     }
 }
 
 void Z3D_LinePoly(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D* triangles) {
     for (int i = 0; i < model.PolyCount; i++) {
         const DeltaList3D& tri = triangles[i];
+        if (!cornersInModel(model, tri)) continue;
         const PolyPoint3D& a = vertices[tri.P1];
         const PolyPoint3D& b = vertices[tri.P2];
         const PolyPoint3D& c = vertices[tri.P3];
-        const int ax = a.TX + model.CenterX, ay = a.TY + model.CenterY;
-        const int bx = b.TX + model.CenterX, by = b.TY + model.CenterY;
-        const int cx = c.TX + model.CenterX, cy = c.TY + model.CenterY;
+        const int ax = screenAt(a.TX, model.CenterX), ay = screenAt(a.TY, model.CenterY);
+        const int bx = screenAt(b.TX, model.CenterX), by = screenAt(b.TY, model.CenterY);
+        const int cx = screenAt(c.TX, model.CenterX), cy = screenAt(c.TY, model.CenterY);
         DRAW_EDGE(ax, ay, bx, by, tri.Color);
         DRAW_EDGE(bx, by, cx, cy, tri.Color);
         DRAW_EDGE(cx, cy, ax, ay, tri.Color);

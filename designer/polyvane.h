@@ -68,12 +68,20 @@ void Update();       // one full redraw and present
 // ---- editing (panel.cpp) ----
 // One left-button press at (x, y): runs every matching region's command, in table order.
 void HandlePress(int x, int y);
+// Set by a save or load press that failed (the model in memory is kept); the button is outlined
+// in red until the next press.
+extern bool SaveFailed;
+extern bool LoadFailed;
 
 // ---- drawing and the pointer wait (views.cpp) ----
 void DrawPoints();  // views, point list, triangle list, highlights, preview box
 void DrawImgList(); // the five-tile texture strip
 // Waits for a left-button release, redrawing once per event; m gets the last release taken.
 void GetMouse(MouseXY& m);
+// The current triangle plist[index]; null while there is none (index -1).
+DeltaList3D* CurrentTriangle();
+// The pointer position that a motion or button event carries; false for any other event.
+bool EventPosition(const SDL_Event& e, MouseXY& at);
 
 } // namespace polyvane
 

@@ -374,10 +374,13 @@ TEST_F(Video, LinesCrossingTheEdgesMatchTheWalkTakenStepByStep) {
         int x1, y1, x2, y2;
     };
     std::vector<Line> lines = {
-        {-20, 230, 100, 242},  // enters from the left, leaves at the bottom
-        {-20, -3, 100, 9},     // enters from the left while still above the screen
-        {0, -3, 100, 7},       // starts above: visible on the desktop only
-        {0, -1, 100, 9},       // starts one row above, its first step lands on row 0
+        {-20, 230, 100, 242}, // enters from the left, leaves at the bottom
+        {-20, -3, 100, 9},    // enters from the left while still above the screen
+        {0, -3, 100, 7},      // starts above: visible on the desktop only
+        {0, -1, 100, 9},      // starts one row above, its first step lands on row 0
+        {-1, 0, 1, 1},        // enters exactly half way to its step
+        {-2, 0, 2, 1},
+        {0, -1, 1, 1},
         {310, 0, 330, 200},    // steep, leaves at the right
         {150, -500, 170, 800}, // steep, through the whole height
         {-100000, 100, 100000, 140},
@@ -595,6 +598,9 @@ TEST_F(Video, WildLinesAndBoxesDrawOnlyTheirVisiblePart) {
         // One step over a span of 2^32 - 1: taken when 2 k >= 2^32 - 1, first at k = 2^31,
         // which is column 0. So row 239 is drawn whole and row 238 not at all.
         {"one step at column 0", [&] { line(INT_MIN, 238, INT_MAX, 239, Ink); }, row(239)},
+        // Span 2^32 - 2: column 0 is k = 2^31 - 1, exactly half way, where the step is taken.
+        {"one step half way at column 0", [&] { line(INT_MIN + 1, 238, INT_MAX, 239, Ink); },
+         row(239)},
         {"one step at row 0", [&] { line(160, INT_MIN, 161, INT_MAX, Ink); }, column(161)},
         {"long row", [&] { line(-100000, 120, 100000, 120, Ink); }, row(120)},
         {"row to the far right", [&] { line(5, 5, INT_MAX, 5, Ink); },

@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-
-#include <unistd.h>
 
 #include "build.h"
+#include "scratch_file.h"
 #include "ostra3d.h"
 #include "target.h"
 
@@ -30,17 +28,6 @@ struct Scene {
 
 int16_t int16At(const uint8_t* p) {
     return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
-const std::string& modelPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/ostra-fuzz-model-XXXXXX";
-        int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        close(fd);
-        return std::string(name);
-    }();
-    return path;
 }
 
 void applySettings(const uint8_t* s) {
@@ -65,15 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < SettingsBytes) return 0;
     const uint8_t* settings = data;
 
-    FILE* f = std::fopen(modelPath().c_str(), "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(data + SettingsBytes, 1, size - SettingsBytes, f);
-    std::fclose(f);
+    const char* path = writeScratch(data + SettingsBytes, size - SettingsBytes);
 
     static Scene scene;
     scene = Scene{};
-    Z3D_FileResult r =
-        Z3D_LoadModelChecked(modelPath().c_str(), scene.model, scene.points, scene.tris, Capacity);
+    Z3D_FileResult r = Z3D_LoadModelChecked(path, scene.model, scene.points, scene.tris, Capacity);
     if (r != Z3D_FileOK) return 0;
     for (int i = 0; i < Capacity; i++) {
         const uint8_t* p = settings + (i % 24);

@@ -347,9 +347,9 @@ int runImport(int argc, char** argv, int first) {
                             if (stem(list.names[s]) == wanted) material->slot = int(s);
                         if (material->slot < 0)
                             return fail(StatusDoesNotFit, name,
-                                        format("the texture %s of %s is not in the texture "
+                                        format("%s: its texture %s is not in the texture "
                                                "list %s",
-                                               material->texture.c_str(), in.c_str(),
+                                               in.c_str(), material->texture.c_str(),
                                                list.path.c_str()));
                     } else {
                         auto known = std::find(slotNames.begin(), slotNames.end(), wanted);

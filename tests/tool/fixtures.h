@@ -1,0 +1,129 @@
+// Modeller files that the tool tests write: an OBJ cuboid with its MTL and a glTF triangle with
+// its buffer embedded as base64.
+#ifndef OSTRA_TOOL_FIXTURES_H
+#define OSTRA_TOOL_FIXTURES_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A cuboid in a modeller's axes (x right, y up, z towards the viewer): x 2..9, y -1..2,
+// z 5..6, so its extents 7, 3 and 1 do not divide the default box evenly and it lies off the
+// origin. Corners 1..8 as OBJ numbers them.
+struct CuboidCorner {
+    int x, y, z;
+};
+inline const CuboidCorner Cuboid[8] = {
+    {2, -1, 6}, {9, -1, 6}, {9, 2, 6}, {2, 2, 6}, // front (z = 6): bottom left, bottom right,
+    {2, -1, 5}, {9, -1, 5}, {9, 2, 5}, {2, 2, 5}, // top right, top left; then the back
+};
+inline const int CuboidLow[3] = {2, -1, 5};
+inline const int CuboidExtent[3] = {7, 3, 1};
+
+// Twelve triangles, each counter-clockwise seen from outside, with the outward direction in
+// the modeller's axes (axis 0..2 and its sign) and the material. The front carries the
+// texture coordinates vt 1..4.
+struct CuboidFace {
+    int corners[3];
+    int texels[3]; // vt numbers, 0 for none
+    int axis, outward;
+    const char* material;
+};
+inline const CuboidFace CuboidFaces[12] = {
+    {{1, 2, 3}, {1, 2, 3}, 2, +1, "brick"}, {{1, 3, 4}, {1, 3, 4}, 2, +1, "brick"},
+    {{6, 5, 8}, {0, 0, 0}, 2, -1, "red"},   {{6, 8, 7}, {0, 0, 0}, 2, -1, "red"},
+    {{2, 6, 7}, {0, 0, 0}, 0, +1, "red"},   {{2, 7, 3}, {0, 0, 0}, 0, +1, "red"},
+    {{4, 3, 7}, {0, 0, 0}, 1, +1, "slate"}, {{4, 7, 8}, {0, 0, 0}, 1, +1, "slate"},
+    {{5, 1, 4}, {0, 0, 0}, 0, -1, "red"},   {{5, 4, 8}, {0, 0, 0}, 0, -1, "red"},
+    {{5, 6, 2}, {0, 0, 0}, 1, -1, "slate"}, {{5, 2, 1}, {0, 0, 0}, 1, -1, "slate"},
+};
+// vt 1..4 and the texels they stand for: U = u x 31, V = (1 - v) x 31, to the nearest whole
+// texel (7.75 -> 8).
+inline const double CuboidUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0.25, 0.75}};
+inline const int CuboidTexel[4][2] = {{0, 31}, {31, 31}, {31, 0}, {8, 8}};
+
+// RGB565 of the materials: red Kd 1 0 0; slate Kd 0.2 0.4 0.6 is 6.2, 25.2 and 18.6 levels of
+// 31, 63 and 31, so 6, 25, 19: 6 x 2048 + 25 x 32 + 19 = 0x3333; brick Kd 1 1 1.
+inline uint16_t cuboidColour(const std::string& material) {
+    if (material == "red") return 0xF800;
+    if (material == "slate") return 0x3333;
+    return 0xFFFF;
+}
+
+inline std::string cuboidObj(const std::string& mtl = "cuboid.mtl") {
+    std::string obj = "# a cuboid\nmtllib " + mtl + "\no cuboid\n";
+    for (const CuboidCorner& c : Cuboid)
+        obj += "v " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z) +
+               "\n";
+    obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0.25 0.75\n";
+    std::string current;
+    for (const CuboidFace& f : CuboidFaces) {
+        if (current != f.material) obj += std::string("usemtl ") + f.material + "\n";
+        current = f.material;
+        obj += "f";
+        for (int k = 0; k < 3; k++) {
+            obj += " " + std::to_string(f.corners[k]);
+            if (f.texels[k]) obj += "/" + std::to_string(f.texels[k]);
+        }
+        obj += "\n";
+    }
+    return obj;
+}
+
+inline std::string cuboidMtl() {
+    return "newmtl red\nKd 1 0 0\n\n"
+           "newmtl slate\nKd 0.2 0.4 0.6\n\n"
+           "newmtl brick\nKd 1 1 1\nmap_Kd textures/brick.png\n";
+}
+
+inline std::string base64(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = uint32_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= bytes[i + 2];
+        out += digits[n >> 18 & 63];
+        out += digits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A glTF 2.0 file of one triangle (three float corners, counter-clockwise seen from +z) in
+// one node with the given node fields (for example a rotation), and one material of the given
+// base colour.
+inline std::string gltfTriangle(const float corners[9], const std::string& nodeFields,
+                                const std::string& baseColour) {
+    std::vector<uint8_t> buffer(36);
+    std::memcpy(buffer.data(), corners, 36); // little-endian floats, as glTF stores them
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; k++) {
+        lo[k] = hi[k] = corners[k];
+        for (int c = 1; c < 3; c++) {
+            lo[k] = std::min(lo[k], corners[c * 3 + k]);
+            hi[k] = std::max(hi[k], corners[c * 3 + k]);
+        }
+    }
+    auto list = [](const float v[3]) {
+        return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
+               std::to_string(v[2]) + "]";
+    };
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+           R"("nodes":[{"mesh":0)" +
+           (nodeFields.empty() ? "" : "," + nodeFields) +
+           R"(}],"meshes":[{"primitives":[{"attributes":{"POSITION":0},"material":0}]}],)"
+           R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":)" +
+           baseColour +
+           R"(}}],"buffers":[{"byteLength":36,"uri":"data:application/octet-stream;base64,)" +
+           base64(buffer) +
+           R"("}],"bufferViews":[{"buffer":0,"byteLength":36}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+           R"("min":)" +
+           list(lo) + R"(,"max":)" + list(hi) + "}]}";
+}
+
+#endif

@@ -1,0 +1,336 @@
+// ostra import on an OBJ cuboid with its MTL, a glTF triangle and generated grids: placement,
+// rounding, merging, materials, texture slots, culling normals and every refusal.
+#include "fixtures.h"
+#include "tooltest.h"
+
+#include <array>
+
+#include "build.h"
+
+namespace {
+
+using Position = std::array<int, 3>; // X, stored Y, Z
+
+// Where the cuboid's corners land in a box of the given size, by exact integer arithmetic:
+// the scale is the smallest box / extent (compared as fractions); a coordinate d units above
+// the lowest becomes the whole number nearest to d x scale, halves rounded up; each axis is
+// then moved down by half its rounded extent (rounded down); y and z change sign.
+std::vector<Position> cuboidInBox(const int box[3]) {
+    int limiting = 0;
+    for (int k = 1; k < 3; k++)
+        if (box[k] * CuboidExtent[limiting] < box[limiting] * CuboidExtent[k]) limiting = k;
+    const long num = box[limiting], den = CuboidExtent[limiting];
+    auto rounded = [&](long d) { return (2 * num * d + den) / (2 * den); };
+    std::vector<Position> out;
+    for (const CuboidCorner& c : Cuboid) {
+        const int coordinate[3] = {c.x, c.y, c.z};
+        Position p;
+        for (int k = 0; k < 3; k++) {
+            long w = rounded(coordinate[k] - CuboidLow[k]) - rounded(CuboidExtent[k]) / 2;
+            p[size_t(k)] = int(k == 0 ? w : -w);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+class Import : public ToolTest {
+  protected:
+    void writeCuboid() const {
+        writeText("cuboid.obj", cuboidObj());
+        writeText("cuboid.mtl", cuboidMtl());
+    }
+    Position position(const Bytes& model, int index) const {
+        size_t at = vertexOffset(index);
+        return {le32(model, at), le32(model, at + 4), le32(model, at + 8)};
+    }
+    // Corner k (0..2) of triangle i: its vertex index.
+    int corner(const Bytes& model, int i, int k) const {
+        return le32(model, triangleOffset(model, i) + 12 * size_t(k));
+    }
+    std::string grid(int n) const {
+        std::string obj;
+        for (int j = 0; j < n; j++)
+            for (int i = 0; i < n; i++)
+                obj += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
+        for (int j = 0; j + 1 < n; j++)
+            for (int i = 0; i + 1 < n; i++) {
+                int a = j * n + i + 1, b = a + 1, c = a + n + 1, d = a + n;
+                obj += "f " + std::to_string(a) + " " + std::to_string(b) + " " +
+                       std::to_string(c) + "\nf " + std::to_string(a) + " " + std::to_string(c) +
+                       " " + std::to_string(d) + "\n";
+            }
+        return obj;
+    }
+};
+
+TEST_F(Import, FitsTheCuboidIntoTheBoxAndKeepsItsMaterials) {
+    struct Case {
+        std::vector<std::string> options;
+        int box[3];
+    };
+    const Case cases[] = {
+        {{}, {48, 48, 48}}, // the default
+        {{"--box", "20,30,10"}, {20, 30, 10}},
+        {{"--box", "100,6,100"}, {100, 6, 100}}, // y limits the scale here
+        {{"--box", "9"}, {9, 9, 9}},
+    };
+    writeCuboid();
+    writeText("list.txt", "stone.raw brick.raw end");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", path("cuboid.obj"), path("out.vxm"),
+                                         "--textures", path("list.txt")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ToolRun r = run(args);
+        ASSERT_EQ(r.status, Done) << r.err;
+        const Bytes m = readBytes("out.vxm");
+        ASSERT_EQ(m.size(), 60u + 24 * 8 + 48 * 12) << "36 corners merge into 8 vertices";
+        EXPECT_EQ(le32(m, 0), 8);
+        EXPECT_EQ(le32(m, 4), 12);
+        for (size_t offset = 8; offset < 44; offset += 4) EXPECT_EQ(le32(m, offset), 0) << offset;
+        EXPECT_EQ(le32(m, 44), 160); // CenterX
+        EXPECT_EQ(le32(m, 48), 120); // CenterY
+        EXPECT_EQ(le32(m, 52), 1);   // DepthSort
+        EXPECT_EQ(le32(m, 56), 0);   // BackCull
+        for (int v = 0; v < 8; v++)
+            for (size_t k = 0; k < 3; k++)
+                EXPECT_EQ(le32(m, vertexOffset(v) + 12 + 4 * k), position(m, v)[k])
+                    << "TX, TY, TZ start at X, Y, Z";
+
+        const std::vector<Position> expected = cuboidInBox(c.box);
+        for (int i = 0; i < 12; i++) {
+            const CuboidFace& face = CuboidFaces[i];
+            const size_t t = triangleOffset(m, i);
+            for (int k = 0; k < 3; k++)
+                EXPECT_EQ(position(m, corner(m, i, k)), expected[size_t(face.corners[k] - 1)])
+                    << "box " << c.box[0] << "," << c.box[1] << "," << c.box[2] << " triangle " << i
+                    << " corner " << k;
+            EXPECT_EQ(le16(m, t + 40), cuboidColour(face.material)) << i;
+            EXPECT_EQ(le16(m, t + 42), 0) << "filler";
+            const bool textured = face.texels[0] != 0;
+            EXPECT_EQ(le32(m, t + 36), textured ? 1 : 0) << i;
+            EXPECT_EQ(le32(m, t + 44), textured ? 1 : 0) << "brick is slot 1 of the list";
+            for (int k = 0; k < 3; k++) {
+                const int* texel = textured ? CuboidTexel[face.texels[k] - 1] : nullptr;
+                EXPECT_EQ(le32(m, t + 12 * size_t(k) + 4), texel ? texel[0] : 0) << i << k;
+                EXPECT_EQ(le32(m, t + 12 * size_t(k) + 8), texel ? texel[1] : 0) << i << k;
+            }
+        }
+    }
+}
+
+TEST_F(Import, ScaleKeepsTheOriginAndRoundsHalvesAwayFromZero) {
+    // Binary fractions, so the halves are exact: x2 gives 2.5, -2.5, 1.5, -0.5, 0.4, 6, -3.5.
+    writeText("t.obj", "v 1.25 -1.25 0.75\nv -0.25 3 0.2\nv 0 0 -1.75\nf 1 2 3\n");
+    ToolRun r = run({"import", path("t.obj"), path("t.vxm"), "--scale", "2"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes m = readBytes("t.vxm");
+    ASSERT_EQ(m.size(), 180u);
+    const Position expected[3] = {{3, 3, -2}, {-1, -6, 0}, {0, 0, 4}}; // X, -y, -z
+    for (int k = 0; k < 3; k++) EXPECT_EQ(position(m, corner(m, 0, k)), expected[k]) << k;
+}
+
+TEST_F(Import, GltfTriangleTakesItsNodeTransformAndBaseColour) {
+    const float corners[9] = {0, 0, 0, 2, 0, 0, 0, 1, 0};
+    struct Case {
+        const char* node;
+        const char* colour;
+        Position expected[3];
+        uint16_t rgb565;
+    };
+    const Case cases[] = {
+        // No transform; green 0.5 is 31.5 of 63 levels, a half, rounded up to 32.
+        {"", "[1,0.5,0,1]", {{0, 0, 0}, {20, 0, 0}, {0, -10, 0}}, 0xFC00},
+        // A quarter turn about z, then 5 along x: (5,0,0), (5,2,0), (4,0,0).
+        {R"("rotation":[0,0,0.70710678,0.70710678],"translation":[5,0,0])",
+         "[0,1,0,1]",
+         {{50, 0, 0}, {50, -20, 0}, {40, 0, 0}},
+         0x07E0},
+    };
+    for (const Case& c : cases) {
+        writeText("t.gltf", gltfTriangle(corners, c.node, c.colour));
+        ToolRun r = run({"import", path("t.gltf"), path("t.vxm"), "--scale", "10"});
+        ASSERT_EQ(r.status, Done) << r.err;
+        const Bytes m = readBytes("t.vxm");
+        ASSERT_EQ(m.size(), 180u);
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(position(m, corner(m, 0, k)), c.expected[k]) << c.node << " corner " << k;
+        EXPECT_EQ(le16(m, triangleOffset(m, 0) + 40), c.rgb565) << c.colour;
+        EXPECT_EQ(le32(m, triangleOffset(m, 0) + 36), 0) << "no texture";
+    }
+}
+
+TEST_F(Import, CountsVerticesAfterMergingAndRefusesMoreThan256) {
+    struct Case {
+        int n;
+        const char* box;
+        int status;
+        const char* message; // for refusals
+        int points, triangles;
+    };
+    const Case cases[] = {
+        {17, "48", DoesNotFit, "289 vertices and 512 triangles after merging", 0, 0},
+        {16, "48", DoesNotFit, "256 vertices and 450 triangles after merging", 0, 0},
+        {12, "48", Done, "", 144, 242},
+        // In a box of 8 the 17 columns 0..16 land on ceil(i / 2), 9 distinct values: 81
+        // vertices. A cell keeps its two triangles only when both its columns and both its
+        // rows differ, that is when i and j are even: 8 x 8 cells, 128 triangles.
+        {17, "8", Done, "", 81, 128},
+    };
+    for (const Case& c : cases) {
+        writeText("grid.obj", grid(c.n));
+        ToolRun r = run({"import", path("grid.obj"), path("grid.vxm"), "--box", c.box});
+        EXPECT_EQ(r.status, c.status) << c.n << ": " << r.err;
+        if (c.status == Done) {
+            const Bytes m = readBytes("grid.vxm");
+            EXPECT_EQ(le32(m, 0), c.points) << c.n;
+            EXPECT_EQ(le32(m, 4), c.triangles) << c.n;
+            EXPECT_EQ(m.size(), 60u + 24 * size_t(c.points) + 48 * size_t(c.triangles));
+        } else {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            EXPECT_FALSE(exists("grid.vxm")) << "nothing written";
+        }
+        std::filesystem::remove(path("grid.vxm"));
+    }
+}
+
+// The side file holds one normal per triangle, pointing into the model; the engine's own
+// culling then draws the faces turned towards the viewer and skips the others.
+TEST_F(Import, NormalsFollowTheEngineCulling) {
+    writeCuboid();
+    ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm"), "--normals", path("c.nrm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes n = readBytes("c.nrm");
+    ASSERT_EQ(n.size(), 12u * 16);
+
+    const int box[3] = {48, 48, 48};
+    const std::vector<Position> corners = cuboidInBox(box);
+    int extent[3];
+    for (size_t k = 0; k < 3; k++) extent[k] = std::abs(corners[0][k] - corners[6][k]);
+    ASSERT_EQ(extent[0], 48);
+
+    engineSetup();
+    for (int i = 0; i < 12; i++) {
+        const CuboidFace& face = CuboidFaces[i];
+        // x keeps its sign in the engine, y and z change it.
+        const int storedOutward = face.axis == 0 ? face.outward : -face.outward;
+        // Both legs of each triangle run along the face's edges: twice its area is the
+        // product of the other two extents.
+        int area2 = 1;
+        for (int k = 0; k < 3; k++)
+            if (k != face.axis) area2 *= extent[k];
+        CullVector3D record{};
+        for (int k = 0; k < 3; k++) {
+            const int expected = k == face.axis ? -storedOutward * area2 : 0;
+            const int32_t got = le32(n, 16 * size_t(i) + 4 * size_t(k));
+            EXPECT_EQ(got, expected) << "triangle " << i << " component " << k;
+        }
+        EXPECT_EQ(le32(n, 16 * size_t(i) + 12), 1) << "Visible";
+        record.NX = le32(n, 16 * size_t(i));
+        record.NY = le32(n, 16 * size_t(i) + 4);
+        record.NZ = le32(n, 16 * size_t(i) + 8);
+
+        Model3D ahead{}, turned{};
+        turned.RotYStage = 1;
+        turned.AngleY = 180;
+        const bool facesViewer = face.axis == 2 && face.outward > 0;
+        const bool facesAway = face.axis == 2 && face.outward < 0;
+        if (facesViewer || facesAway) {
+            EXPECT_EQ(Z3D_Culling(ahead, record), facesViewer ? 1 : 0) << i;
+            EXPECT_EQ(Z3D_Culling(turned, record), facesViewer ? 0 : 1) << i;
+        } else {
+            EXPECT_EQ(Z3D_Culling(ahead, record), 1) << "edge-on faces count as visible";
+        }
+    }
+}
+
+TEST_F(Import, GivesTexturesTheSlotsOfTheList) {
+    struct Case {
+        const char* list; // null: no list
+        int status;
+        int slot;
+    };
+    const Case cases[] = {
+        {nullptr, Done, 0}, // slots in order of first use
+        {"stone.raw brick.raw end", Done, 1},
+        {"stone.raw\n\n\tgrass.raw   \n brick.raw\nend\n", Done, 2},
+        {"folder/brick.raw", Done, 0}, // no end marker: the file's end ends the list
+        {"stone.raw endwall.raw brick.raw", DoesNotFit, 0}, // endwall.raw ends the list
+        {"stone.raw Brick.raw end", DoesNotFit, 0},
+    };
+    writeCuboid();
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", path("cuboid.obj"), path("c.vxm")};
+        if (c.list) {
+            writeText("list.txt", c.list);
+            args.insert(args.end(), {"--textures", path("list.txt")});
+        }
+        ToolRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << (c.list ? c.list : "no list") << ": " << r.err;
+        if (c.status == Done) {
+            const Bytes m = readBytes("c.vxm");
+            EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), c.slot) << (c.list ? c.list : "");
+        } else {
+            EXPECT_NE(r.err.find("texture textures/brick.png is not in the texture list"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+TEST_F(Import, RefusesBadArgumentsAndInputsWithDistinctStatuses) {
+    writeCuboid();
+    writeText("lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n");
+    Bytes junk(300);
+    for (size_t i = 0; i < junk.size(); i++) junk[i] = uint8_t(i * 151 + 7);
+    writeBytes("junk.obj", junk);
+    writeText("long.txt", "a" + std::string(39, 'b') + ".raw end");
+    const std::string in = path("cuboid.obj"), out = path("out.vxm");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"import", in}, BadArguments, "needs an input file and a model file"},
+        {{"import", in, out, "--box", "0"}, BadArguments, "--box needs"},
+        {{"import", in, out, "--box", "1,2"}, BadArguments, "--box needs"},
+        {{"import", in, out, "--box", "32768"}, BadArguments, "--box needs"},
+        {{"import", in, out, "--scale", "0"}, BadArguments, "--scale needs a number above 0"},
+        {{"import", in, out, "--scale", "2x"}, BadArguments, "--scale needs"},
+        {{"import", in, out, "--box", "9", "--scale", "2"}, BadArguments, "exclude each other"},
+        {{"import", in, out, "--normals"}, BadArguments, "--normals needs a value"},
+        {{"import", in, out, "--flip"}, BadArguments, "unknown option --flip"},
+        {{"import", path("none.obj"), out}, Unreadable, "cannot open"},
+        {{"import", path("junk.obj"), out}, Unreadable, "cannot read"},
+        {{"import", path("lines.obj"), out}, Unreadable, "holds no triangles"},
+        {{"import", in, out, "--textures", path("none.txt")},
+         Unreadable,
+         "cannot open the texture list"},
+        {{"import", in, out, "--textures", path("long.txt")},
+         DoesNotFit,
+         "longer than the 39 characters"},
+        {{"import", in, out, "--scale", "5000"}, DoesNotFit, "outside +-32767"},
+        // The corner 9, 2, 6 becomes 29700, 6600, 19800: each coordinate fits, but it lies
+        // about 36300 from the origin.
+        {{"import", in, out, "--scale", "3300"}, DoesNotFit, "from the origin"},
+        {{"import", in, path("no/such/folder/out.vxm")}, CannotWrite, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(exists("out.vxm")) << c.message;
+    }
+}
+
+TEST_F(Import, KeepsTheOldModelWhenTheNormalsCannotBeWritten) {
+    writeCuboid();
+    writeText("out.vxm", "old");
+    ToolRun r =
+        run({"import", path("cuboid.obj"), path("out.vxm"), "--normals", path("missing/c.nrm")});
+    EXPECT_EQ(r.status, CannotWrite) << r.err;
+    EXPECT_EQ(readText("out.vxm"), "old");
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// Start-ups that cannot go on: each ends the process with one line on standard error and its
+// own exit status. Each runs the whole program in a forked child; this process never starts
+// SDL itself, so the child starts from nothing as the real program does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "polyvane.h"
+#include "workspace.h"
+
+namespace {
+
+using namespace workspace;
+using ::testing::ExitedWithCode;
+using ::testing::MatchesRegex;
+
+class StartUpFailure : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        ASSERT_TRUE(folder.ready());
+        ASSERT_TRUE(writePictures());
+        ASSERT_EQ(mkdir("textures", 0755), 0);
+        writeTexture("textures/a.raw", 0);
+        writeFile("Polyvane.txt", "textures/a.raw end");
+    }
+    Folder folder;
+};
+
+TEST_F(StartUpFailure, NoVideoDriverEndsWithStatusOne) {
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+            polyvane::PolyvaneMain();
+        },
+        ExitedWithCode(1), MatchesRegex("Couldn't initialize SDL: [^\n]*\n"));
+    bool echoed = true;
+    readFile("output.txt", &echoed);
+    EXPECT_FALSE(echoed) << "nothing after the failed step ran";
+}
+
+TEST_F(StartUpFailure, UnreadablePictureEndsWithStatusThreeNamingIt) {
+    struct Case {
+        std::vector<std::string> removed; // pictures taken away
+        std::string notAPicture;          // a picture replaced by text
+        std::string named;                // the file the message names
+    } cases[] = {
+        // All gone: the first one loaded is named.
+        {{"Polyvane", "Spectrum", "Ball3D", "BlueBall3D", "YellowBall3D", "IDBall1", "IDBall2",
+          "IDBall3"},
+         "",
+         "Polyvane"},
+        {{"Spectrum"}, "", "Spectrum"},
+        // The markers come after the background and the palette, in their own order.
+        {{"Ball3D", "IDBall3"}, "", "Ball3D"},
+        {{"IDBall2", "IDBall3"}, "", "IDBall2"},
+        {{"IDBall3"}, "", "IDBall3"},
+        {{}, "BlueBall3D", "BlueBall3D"},
+        {{}, "Polyvane", "Polyvane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        for (const std::string& name : c.removed) unlink(("graphics/" + name + ".bmp").c_str());
+        if (!c.notAPicture.empty())
+            writeFile("graphics/" + c.notAPicture + ".bmp", "BM but not really a picture\n");
+        EXPECT_EXIT(
+            {
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                polyvane::PolyvaneMain();
+            },
+            ExitedWithCode(3),
+            MatchesRegex("Couldn't load picture graphics/" + c.named + "\\.bmp: [^\n]*\n"));
+        bool echoed = true;
+        readFile("output.txt", &echoed);
+        EXPECT_FALSE(echoed) << "the texture list comes after every picture";
+        // Put every picture back for the next case.
+        std::system("rm -rf graphics");
+        ASSERT_TRUE(writePictures());
+    }
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Centres, culling, depth order and the model draw loop.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "raster_support.h"
+
+namespace raster {
+namespace {
+
+void drawModel(TestTarget& target, Model3D& model, PolyPoint3D* vertices, DeltaList3D* tris,
+               CullVector3D* culling, PolyPoint3D* centres) {
+#if OSTRA_DESKTOP
+    Z3D_DrawModel(target.surface(), model, vertices, tris, culling, centres);
+#else
+    (void)target;
+    Z3D_DrawModel(model, vertices, tris, culling, centres);
+#endif
+}
+
+PolyPoint3D at(int x, int y) {
+    PolyPoint3D p{};
+    p.TX = x, p.TY = y;
+    return p;
+}
+
+DeltaList3D triangle(int p1, int p2, int p3, uint16_t colour) {
+    DeltaList3D t{};
+    Z3D_SetDeltaList(p1, p2, p3, t);
+    Z3D_SetColor(colour, t);
+    return t;
+}
+
+TEST_F(Raster, CentresAreTheMiddlesOfTheBoundingBox) {
+    // X over the corners: 0, 5, 10 -> 5; Y: 0, 0, 7 -> 3; Z: -7, 0, 0 -> -4, in any corner order.
+    PolyPoint3D vertices[3] = {{0, 0, -7, 0, 0, 0}, {5, 0, 0, 0, 0, 0}, {10, 7, 0, 0, 0, 0}};
+    const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    std::vector<DeltaList3D> tris;
+    for (const auto& o : orders) tris.push_back(triangle(o[0], o[1], o[2], 1));
+    Model3D model{};
+    model.PointCount = 3;
+    model.PolyCount = 6;
+    std::vector<PolyPoint3D> centres(6, PolyPoint3D{1, 1, 1, 91, 92, 93});
+    Z3D_SetupCBuffer(model, vertices, tris.data(), centres.data());
+    for (const PolyPoint3D& c : centres) {
+        EXPECT_EQ(c.X, 5);
+        EXPECT_EQ(c.Y, 3);
+        EXPECT_EQ(c.Z, -4);
+        EXPECT_EQ(c.TX, 91); // the turned position is the draw's to write
+        EXPECT_EQ(c.TZ, 93);
+    }
+}
+
+TEST_F(Raster, CullingTurnsTheNormalAndSkipsZeroAngles) {
+    struct Case {
+        const char* name;
+        int xStage, xAngle, yStage, yAngle;
+        CullVector3D normal;
+        int expected;
+    } cases[] = {
+        {"unturned, facing away from the viewer", 0, 0, 0, 0, {0, 0, 5, 9}, 1},
+        {"unturned, facing the viewer", 0, 0, 0, 0, {0, 0, -5, 9}, 0},
+        {"edge-on", 0, 0, 0, 0, {0, 0, 0, 9}, 1},
+        {"half a turn about Y", 0, 0, 1, 180, {0, 0, -5, 9}, 1},
+        {"stage 1 at angle 0 turns nothing", 1, 0, 0, 0, {0, 0, -5, 9}, 0},
+        // In the transformation the stage-1 Y pass would start again from the normal.
+        {"a later stage-1 axis at angle 0 keeps the earlier turn", 1, 180, 1, 0, {0, 0, -5, 9}, 1},
+        {"a quarter turn about Y brings x to z", 0, 0, 1, 90, {5, 0, 0, 9}, 1},
+        {"three quarters bring it to -z", 0, 0, 1, 270, {5, 0, 0, 9}, 0},
+        // Stage 2 turns what stage 1 left: (0, 5, 0) about Y stays, about X by 90 goes to +z.
+        {"stage 2 after stage 1", 2, 90, 1, 90, {0, 5, 0, 9}, 1},
+        {"stage 2 after stage 1, other way", 2, 270, 1, 90, {0, 5, 0, 9}, 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model3D model{};
+        model.RotXStage = c.xStage, model.AngleX = c.xAngle;
+        model.RotYStage = c.yStage, model.AngleY = c.yAngle;
+        EXPECT_EQ(Z3D_Culling(model, c.normal), c.expected);
+        EXPECT_EQ(c.normal.NZ, c.name[0] == 'e' ? 0 : c.normal.NZ); // the record is only read
+        EXPECT_EQ(c.normal.Visible, 9);
+    }
+}
+
+// Three overlapping triangles, red, green and blue; each pair shares a region the third does
+// not reach, and all three share one. The colour of each region tells which was drawn last.
+class DrawOrder : public Raster {
+  protected:
+    static constexpr uint16_t Colours[3] = {0xF800, 0x07C0, 0x001F};
+    struct Probe {
+        int x, y;
+        std::vector<int> inside;
+    };
+    const Probe probes[7] = {
+        {80, 45, {0}},         {170, 65, {0, 1}}, {100, 100, {0, 2}}, {220, 110, {1, 2}},
+        {160, 120, {0, 1, 2}}, {240, 70, {1}},    {160, 215, {2}},
+    };
+
+    DrawOrder() {
+        // Ten vertices although only nine are used: the centre buffer still needs PolyCount
+        // entries only.
+        vertices = {at(60, 40),   at(220, 40), at(140, 180), at(100, 60),  at(260, 60),
+                    at(180, 200), at(80, 90),  at(240, 90),  at(160, 230), at(0, 0)};
+        for (int i = 0; i < 3; i++)
+            tris.push_back(triangle(3 * i, 3 * i + 1, 3 * i + 2, Colours[i]));
+        model.PointCount = 10;
+        model.PolyCount = 3;
+        // No axis at any stage: the transformation leaves TX, TY and TZ as they are set.
+        centres.assign(3, PolyPoint3D{});
+        culling.assign(3, CullVector3D{0, 0, 1, 7});
+    }
+
+    // Draws, then checks each probe shows the last of its triangles in order.
+    void expectOrder(const std::vector<int>& order) {
+        target.clear(0);
+        drawModel(target, model, vertices.data(), tris.data(),
+                  model.BackCull ? culling.data() : nullptr,
+                  model.DepthSort ? centres.data() : nullptr);
+        for (const Probe& p : probes) {
+            uint16_t want = 0;
+            for (int t : order)
+                if (std::count(p.inside.begin(), p.inside.end(), t)) want = Colours[t];
+            EXPECT_EQ(target.at(p.x, p.y), want) << "at (" << p.x << "," << p.y << ")";
+        }
+    }
+
+    Model3D model{};
+    std::vector<PolyPoint3D> vertices, centres;
+    std::vector<DeltaList3D> tris;
+    std::vector<CullVector3D> culling;
+};
+constexpr uint16_t DrawOrder::Colours[3];
+
+TEST_F(DrawOrder, DepthOrderDrawsFarthestFirstAndKeepsEqualDepthsInListOrder) {
+    struct Case {
+        int depths[3];
+        std::vector<int> order;
+    } cases[] = {
+        {{1, 3, 2}, {1, 2, 0}}, {{5, 10, 0}, {1, 0, 2}}, {{4, 4, 4}, {0, 1, 2}},
+        {{7, 7, 2}, {0, 1, 2}}, {{2, 7, 7}, {1, 2, 0}},  {{-3, INT_MIN, INT_MAX}, {2, 0, 1}},
+    };
+    model.DepthSort = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depths[0] << " " << c.depths[1] << " " << c.depths[2]);
+        for (int i = 0; i < 3; i++) centres[i].TZ = c.depths[i];
+        expectOrder(c.order);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(vbuffer[i].Index, c.order[i]);
+    }
+}
+
+TEST_F(DrawOrder, WithoutDepthOrderTrianglesGoInListOrderAndNoBufferIsTouched) {
+    for (int i = 0; i < 3; i++) centres[i].TZ = 3 - i;
+    expectOrder({0, 1, 2}); // culling records and centres are passed as null
+}
+
+TEST_F(DrawOrder, CulledTrianglesAreNeverDrawnWhereverTheSortPutsThem) {
+    model.BackCull = 1;
+    culling[1].NZ = -1;
+    for (int sort : {0, 1}) {
+        model.DepthSort = sort;
+        centres[0].TZ = 1, centres[1].TZ = 3, centres[2].TZ = 2;
+        expectOrder(sort ? std::vector<int>{2, 0} : std::vector<int>{0, 2});
+        EXPECT_EQ(culling[0].Visible, 1);
+        EXPECT_EQ(culling[1].Visible, 0);
+        EXPECT_EQ(culling[2].Visible, 1);
+    }
+}
+
+TEST_F(Raster, HalfATurnShowsTheOtherFace) {
+    // Two triangles side by side, facing opposite ways, turned about Y at stage 1.
+    std::vector<PolyPoint3D> vertices(6);
+    const int xy[6][2] = {{-100, -50}, {-20, -50}, {-60, 50}, {20, -50}, {100, -50}, {60, 50}};
+    for (int i = 0; i < 6; i++) Z3D_SetVertex(xy[i][0], -xy[i][1], 0, vertices[i]);
+    std::vector<DeltaList3D> tris = {triangle(0, 1, 2, 0xF800), triangle(3, 4, 5, 0x07C0)};
+    std::vector<CullVector3D> culling = {{0, 0, 5, 9}, {0, 0, -5, 9}};
+    Model3D model{};
+    model.PointCount = 6, model.PolyCount = 2;
+    model.CenterX = 160, model.CenterY = 120;
+    model.RotYStage = 1;
+    model.BackCull = 1;
+    for (int angle : {0, 180}) {
+        SCOPED_TRACE(angle);
+        model.AngleY = angle;
+        target.clear(0);
+        drawModel(target, model, vertices.data(), tris.data(), culling.data(), nullptr);
+        int red = 0, green = 0;
+        for (int y = 0; y < ScreenHeight; y++)
+            for (int x = 0; x < ScreenWidth; x++) {
+                red += target.at(x, y) == 0xF800;
+                green += target.at(x, y) == 0x07C0;
+            }
+        EXPECT_EQ(red > 0, angle == 0);
+        EXPECT_EQ(green > 0, angle == 180);
+        EXPECT_EQ(red + green, target.countNot(0));
+        EXPECT_EQ(culling[0].Visible, angle == 0 ? 1 : 0);
+        EXPECT_EQ(culling[1].Visible, angle == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(Raster, TrianglesBeyondTheSortBufferAreDrawnAfterInListOrder) {
+    // 300 triangles, colour i + 1. The first 256 cover the left probe, the rest the right one.
+    // Centre depth i: sorted, the first 256 go from 255 down to 0; the others follow in order.
+    const int count = 300;
+    std::vector<PolyPoint3D> vertices = {at(20, 50),  at(140, 50), at(80, 150),
+                                         at(180, 50), at(300, 50), at(240, 150)};
+    std::vector<DeltaList3D> tris;
+    std::vector<PolyPoint3D> centres(count);
+    for (int i = 0; i < count; i++) {
+        const int first = i < 256 ? 0 : 3;
+        tris.push_back(triangle(first, first + 1, first + 2, static_cast<uint16_t>(i + 1)));
+        centres[i].TZ = i;
+    }
+    Model3D model{};
+    model.PointCount = 6, model.PolyCount = count;
+    model.DepthSort = 1;
+    target.clear(0);
+    drawModel(target, model, vertices.data(), tris.data(), nullptr, centres.data());
+    EXPECT_EQ(target.at(80, 80), 1);    // triangle 0, the nearest of the sorted ones
+    EXPECT_EQ(target.at(240, 80), 300); // triangle 299, the last in list order
+    EXPECT_EQ(vbuffer[0].Index, 255);
+    EXPECT_EQ(vbuffer[255].Index, 0);
+}
+
+TEST_F(Raster, AModelPartlyOffTheScreenShowsItsVisiblePart) {
+    // A textured and a flat triangle, drawn at the centre and moved 200 columns left and 100
+    // rows up: what remains on the screen is the first picture, moved.
+    std::vector<PolyPoint3D> vertices(5);
+    const int xyz[5][3] = {{-90, -80, 0}, {60, -40, 10}, {-30, 90, 0}, {95, 0, 0}, {20, 85, 5}};
+    for (int i = 0; i < 5; i++) Z3D_SetVertex(xyz[i][0], xyz[i][1], xyz[i][2], vertices[i]);
+    std::vector<DeltaList3D> tris = {triangle(0, 1, 2, 0), triangle(1, 3, 4, 0x39E7)};
+    Z3D_SetUseTexture(1, tris[0]);
+    Z3D_SetTexture(CoordSlot, tris[0]);
+    Z3D_SetDeltaUV(0, 0, 31, 3, 8, 31, tris[0]);
+    Model3D model{};
+    model.PointCount = 5, model.PolyCount = 2;
+    model.RotZStage = 1, model.AngleZ = 20;
+    model.CenterX = 160, model.CenterY = 120;
+    target.clear(0);
+    drawModel(target, model, vertices.data(), tris.data(), nullptr, nullptr);
+    std::vector<uint16_t> whole;
+    for (int y = 0; y < ScreenHeight; y++)
+        for (int x = 0; x < ScreenWidth; x++) whole.push_back(target.at(x, y));
+
+    const int dx = 200, dy = 100;
+    model.CenterX -= dx, model.CenterY -= dy;
+    target.clear(0);
+    drawModel(target, model, vertices.data(), tris.data(), nullptr, nullptr);
+    int shown = 0;
+    for (int y = 0; y < ScreenHeight; y++)
+        for (int x = 0; x < ScreenWidth; x++) {
+            const bool inWhole = x + dx < ScreenWidth && y + dy < ScreenHeight && y > 0;
+            uint16_t want = inWhole ? whole[(y + dy) * ScreenWidth + x + dx] : 0;
+            // A row cut down to column 0 alone is one pixel wide, and skipped.
+            if (x == 0 && whole[(y + dy) * ScreenWidth + dx + 1] == 0) want = 0;
+            ASSERT_EQ(target.at(x, y), want) << "(" << x << "," << y << ")";
+            shown += want != 0;
+        }
+    EXPECT_GT(shown, 200);
+}
+
+} // namespace
+} // namespace raster

@@ -1,0 +1,47 @@
+// The demo's model preparation: loading with a fallback, fitting to the screen, the culling
+// normals, the texture list and the font's cell size. Plain engine records, no devices.
+#ifndef OSTRA_DEMO_SCENE_H
+#define OSTRA_DEMO_SCENE_H
+
+#include "ostra3d.h"
+
+constexpr int SceneCapacity = 256; // vertices and triangles, as the designer's model holds
+
+struct Scene {
+    Model3D model;
+    PolyPoint3D points[SceneCapacity];
+    DeltaList3D triangles[SceneCapacity];
+    CullVector3D culling[SceneCapacity];
+    PolyPoint3D centres[SceneCapacity];
+};
+
+// Loads the model file into scene; when it cannot be loaded (the reason goes to standard
+// error), a flat-coloured cube stands in. Returns true for the file's own model.
+bool LoadScene(const char* path, Scene& scene);
+// The cube that stands in for a missing model: 12 triangles, corners at +-size.
+void MakeCube(Scene& scene, int size);
+// Scales the model's coordinates by a whole factor so that its largest coordinate comes as close
+// to radius pixels as whole factors allow (a model that is already small enough keeps its size
+// when it is within a factor of two).
+void FitScene(Scene& scene, int radius);
+// Sets each triangle's culling normal from its corners, as the cross product
+// (P2 - P1) x (P3 - P1) of the stored coordinates (y down, depth away from the viewer), scaled
+// to stay within +-1024. For a triangle wound clockwise as seen from its front, as the sample
+// model and the cube are, the normal then points away from the viewer when the front faces
+// the viewer, which is what Z3D_Culling keeps.
+void SetCullNormals(Scene& scene);
+// Loads the raw textures that the list names into slots 0, 1, ... up to the first word that
+// matches "end" (as the designer reads its list: "e", "en", "end", "endwall.raw", ...), at most
+// 64. Returns the number of slots loaded; problems go to standard error.
+int LoadTextureList(const char* path);
+
+// The cell size of a font picture holding 16 x 6 cells, read from its BMP header; false when
+// the file cannot be read or its size does not split into such cells.
+struct FontCells {
+    int width, height;
+};
+bool ReadFontCells(const char* path, FontCells& cells);
+constexpr int FontColumns = 16;
+constexpr int FontRows = 6;
+
+#endif

@@ -222,20 +222,10 @@ int readTextureList(const std::string& path, TextureList& list, std::string& err
         }
         if (word.empty()) continue;
         if (endsList(word)) break;
-        if (word.size() > TextureNameLimit) {
-            error = format("texture list %s: the name %s is longer than the %zu characters the "
-                           "designer reads",
-                           path.c_str(), word.c_str(), TextureNameLimit);
-            status = StatusDoesNotFit;
-            break;
-        }
-        if (list.names.size() == size_t(Z3D_TextureSlots)) {
-            error = format("texture list %s names more than %d textures, the number of slots",
-                           path.c_str(), Z3D_TextureSlots);
-            status = StatusDoesNotFit;
-            break;
-        }
-        list.names.push_back(word);
+        if (list.names.size() < size_t(Z3D_TextureSlots))
+            list.names.push_back(word);
+        else
+            list.ignored++;
         word.clear();
     } while (c != EOF);
     if (status == StatusOK && std::ferror(file)) {
@@ -244,6 +234,19 @@ int readTextureList(const std::string& path, TextureList& list, std::string& err
     }
     std::fclose(file);
     return status;
+}
+
+int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list) {
+    const std::string* path = args.value("textures");
+    if (!path) return StatusOK;
+    std::string error;
+    int status = readTextureList(*path, list, error);
+    if (status != StatusOK) return fail(status, command, error);
+    if (list.ignored > 0)
+        note(command, format("note: the texture list %s names %zu more than the %d slots; they "
+                             "are ignored",
+                             path->c_str(), list.ignored, Z3D_TextureSlots));
+    return StatusOK;
 }
 
 std::string stem(const std::string& path) {
@@ -344,8 +347,8 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model) {
         const PolyPoint3D& c = model.points[size_t(t.P3)];
         const int64_t ab[3] = {int64_t(b.X) - a.X, int64_t(b.Y) - a.Y, int64_t(b.Z) - a.Z};
         const int64_t ac[3] = {int64_t(c.X) - a.X, int64_t(c.Y) - a.Y, int64_t(c.Z) - a.Z};
-        int64_t n[3] = {ac[1] * ab[2] - ac[2] * ab[1], ac[2] * ab[0] - ac[0] * ab[2],
-                        ac[0] * ab[1] - ac[1] * ab[0]};
+        int64_t n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                        ab[0] * ac[1] - ab[1] * ac[0]};
         int64_t largest = std::max({std::llabs(n[0]), std::llabs(n[1]), std::llabs(n[2])});
         if (largest > CoordinateLimit) {
             int64_t divisor = (largest + CoordinateLimit - 1) / CoordinateLimit;

@@ -85,15 +85,16 @@ void unitFromRgb565(uint16_t colour, double rgb[3]);
 struct TextureList {
     std::string path;               // the list file as given
     std::string folder;             // its folder ("" or ending in '/'), for resolving names
-    std::vector<std::string> names; // names[slot]
+    std::vector<std::string> names; // names[slot], at most 64, as the store has 64 slots
+    size_t ignored = 0;             // names after the 64th, which no slot takes
 };
 
-// The longest name the designer reads (its name buffer holds 40 characters).
-constexpr size_t TextureNameLimit = 39;
-
-// Reads a list. Returns StatusOK, StatusUnreadable (cannot open) or StatusDoesNotFit (more
-// than 64 names, or a name longer than the designer reads), with the reason in error.
+// Reads a list, as the designer does: the first 64 names take the slots, later ones are
+// counted in ignored. Returns StatusOK or StatusUnreadable, with the reason in error.
 int readTextureList(const std::string& path, TextureList& list, std::string& error);
+// The list named by the option --textures, if given: read, with a note on standard error for
+// ignored names. Returns StatusOK or the status to exit with (the message already printed).
+int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list);
 
 // The file name without its folder and without its last extension: "tex/brick.png" -> "brick".
 std::string stem(const std::string& path);
@@ -128,12 +129,12 @@ struct Problem {
 };
 std::vector<Problem> checkModel(const ModelData& model);
 
-// Culling normals in the sense of the engine's culling: the engine draws a triangle when its
-// turned normal points away from the viewer (turned z >= 0). For a triangle whose corners
-// P1, P2, P3 run counter-clockwise as seen from the side it shows (the usual rule of
-// modellers), the normal is (P3 - P1) x (P2 - P1) in the stored coordinates, the negative of
-// the outward normal, scaled down by a common whole divisor where needed so that every
-// component stays within +-32767. Visible is set to 1.
+// Culling normals in the sense of the engine's culling, which draws a triangle when its turned
+// normal points away from the viewer (turned z >= 0). The model's triangles run clockwise on the
+// screen (rows growing downward) seen from their front, as the designer's sample model does and
+// import writes them; the normal (P2 - P1) x (P3 - P1) of the stored coordinates then points
+// into the model, away from a viewer who sees the front. It is scaled down by a common whole
+// divisor where needed so that every component stays within +-32767. Visible is set to 1.
 std::vector<CullVector3D> cullingNormals(const ModelData& model);
 
 // ---------------------------------------------------------------------------------------------

@@ -15,7 +15,9 @@ const char* const ExportHelp =
     "\n"
     "Writes the model as OUT.obj and its materials as OUT.mtl beside it, the inverse of\n"
     "ostra import: x = X, y = -(stored Y), z = -Z, so y points up and z towards the viewer.\n"
-    "Triangles keep their order and their corners' order, vertices their numbering.\n"
+    "Triangles keep their order and vertices their numbering; each face lists P1, P3, P2,\n"
+    "counter-clockwise seen from its front as modellers expect, where the model runs\n"
+    "clockwise on the screen.\n"
     "Materials:\n"
     "  - a flat triangle (UseTexture not 1) gets the material colour_RRRR (its RGB565 colour\n"
     "    in hex) with Kd = red / 31, green / 63, blue / 31;\n"
@@ -55,10 +57,7 @@ int runExport(int argc, char** argv, int first) {
     if (withExtension(out, ".mtl") == out)
         return fail(StatusUsage, name, "the OBJ file " + out + " would overwrite its own MTL");
     TextureList list;
-    if (const std::string* listPath = args.value("textures")) {
-        int status = readTextureList(*listPath, list, error);
-        if (status != StatusOK) return fail(status, name, error);
-    }
+    if (int status = readTextureListOption(args, name, list)) return status;
 
     ModelData model;
     int status = loadModel(in, model, error);
@@ -125,11 +124,13 @@ int runExport(int argc, char** argv, int first) {
                                  : format("usemtl slot%d_%04X\n", key.first, key.second);
             current = m;
         }
+        // P1, P3, P2: the model's clockwise winding on the screen is counter-clockwise in the
+        // modeller's view.
         if (t.UseTexture == 1)
-            obj += format("f %d/%d %d/%d %d/%d\n", t.P1 + 1, texelIndex[{t.U1, t.V1}], t.P2 + 1,
-                          texelIndex[{t.U2, t.V2}], t.P3 + 1, texelIndex[{t.U3, t.V3}]);
+            obj += format("f %d/%d %d/%d %d/%d\n", t.P1 + 1, texelIndex[{t.U1, t.V1}], t.P3 + 1,
+                          texelIndex[{t.U3, t.V3}], t.P2 + 1, texelIndex[{t.U2, t.V2}]);
         else
-            obj += format("f %d %d %d\n", t.P1 + 1, t.P2 + 1, t.P3 + 1);
+            obj += format("f %d %d %d\n", t.P1 + 1, t.P3 + 1, t.P2 + 1);
     }
 
     if (!replaceFile(mtlPath, mtl.data(), mtl.size(), error) ||

@@ -26,8 +26,10 @@ const char* const ImportHelp =
     "Reads IN in any format of the Open Asset Import Library (Wavefront OBJ with its MTL,\n"
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
     "  - axes: x right, y up and z towards the viewer in IN become X, up and depth away from\n"
-    "    the viewer in the engine (X = x, stored Y = -y, Z = -z), a turn, not a mirror, so\n"
-    "    the side a triangle shows is kept;\n"
+    "    the viewer in the engine (X = x, stored Y = -y, Z = -z), a turn, not a mirror;\n"
+    "  - winding: a modeller's triangle runs counter-clockwise seen from its front; the\n"
+    "    model's triangles run clockwise on the screen seen from their front, as the\n"
+    "    designer's sample model does, so the second and third corners change places;\n"
     "  - size: --box (default 48) scales the model, keeping its proportions, until it just\n"
     "    fits a box of SIZE units on every axis (or W x H x D), and centres it: on each axis\n"
     "    the rounded model runs from -(E / 2) to E - E / 2, E being its rounded extent\n"
@@ -52,7 +54,9 @@ const char* const ImportHelp =
     "--normals OUT.nrm also writes culling normals: PolyCount records of 16 bytes (NX, NY, NZ,\n"
     "Visible = 1, little-endian int32), index-parallel to the triangles, ready to be read into\n"
     "a program's CullVector3D array. They follow the engine's culling, which draws a triangle\n"
-    "when its turned normal points away from the viewer: NX, NY, NZ point into the model.\n"
+    "when its turned normal points away from the viewer: N = (P2 - P1) x (P3 - P1) in the\n"
+    "stored coordinates, which for the clockwise winding points into the model, scaled down\n"
+    "by a whole divisor where a component would pass +-32767.\n"
     "\n";
 
 constexpr double DefaultBox = 48;
@@ -190,10 +194,7 @@ int runImport(int argc, char** argv, int first) {
     }
     TextureList list;
     const bool haveList = args.has("textures");
-    if (haveList) {
-        int status = readTextureList(*args.value("textures"), list, error);
-        if (status != StatusOK) return fail(status, name, error);
-    }
+    if (int status = readTextureListOption(args, name, list)) return status;
 
     if (FILE* probe = std::fopen(in.c_str(), "rb"))
         std::fclose(probe);
@@ -334,7 +335,9 @@ int runImport(int argc, char** argv, int first) {
         const SourceTriangle& t = source[kept[n]];
         Material* material = t.material < materials.size() ? &materials[t.material] : nullptr;
         DeltaList3D tri{};
-        Z3D_SetDeltaList(corners[n][0], corners[n][1], corners[n][2], tri);
+        // Corners 2 and 3 change places: counter-clockwise in the modeller's view is
+        // clockwise on the engine's screen, whose rows grow downward.
+        Z3D_SetDeltaList(corners[n][0], corners[n][2], corners[n][1], tri);
         Z3D_SetColor(material ? material->colour : rgb565FromUnit(0.6, 0.6, 0.6), tri);
         if (material && !material->texture.empty()) {
             if (!t.hasUv) {
@@ -370,7 +373,7 @@ int runImport(int argc, char** argv, int first) {
                 const double vs[3] = {t.corners[0].uv[1], t.corners[1].uv[1], t.corners[2].uv[1]};
                 texels(us, u);
                 texels(vs, v);
-                Z3D_SetDeltaUV(u[0], v[0], u[1], v[1], u[2], v[2], tri);
+                Z3D_SetDeltaUV(u[0], v[0], u[2], v[2], u[1], v[1], tri);
                 Z3D_SetUseTexture(1, tri);
                 Z3D_SetTexture(material->slot, tri);
             }

@@ -146,10 +146,7 @@ int runRender(int argc, char** argv, int first) {
         return bad("turn", "a number of pictures in 1..360");
 
     TextureList list;
-    if ((v = args.value("textures"))) {
-        int status = readTextureList(*v, list, error);
-        if (status != StatusOK) return fail(status, name, error);
-    }
+    if (int status = readTextureListOption(args, name, list)) return status;
     ModelData model;
     int status = loadModel(in, model, error);
     if (status != StatusOK) return fail(status, name, error);

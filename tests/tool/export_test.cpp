@@ -50,11 +50,11 @@ TEST_F(Export, WritesVerticesFacesAndMaterialsOfAHandMadeModel) {
         "vt 1 0",
         "vt 1 1",
         "usemtl colour_F800",
-        "f 1 2 3",
+        "f 1 3 2", // P1, P3, P2: counter-clockwise for the modeller
         "usemtl slot1_07E0",
-        "f 2/1 3/2 4/3",
+        "f 2/1 4/3 3/2",
         "usemtl colour_F800",
-        "f 1 3 4",
+        "f 1 4 3",
     };
     EXPECT_EQ(lines(readText("out.obj")), obj);
     const std::vector<std::string> mtl = {

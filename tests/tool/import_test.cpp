@@ -11,6 +11,10 @@ namespace {
 
 using Position = std::array<int, 3>; // X, stored Y, Z
 
+// The model's corner k is the modeller's corner Clockwise[k]: a triangle counter-clockwise seen
+// from its front in the modeller runs clockwise on the engine's screen, rows growing downward.
+const int Clockwise[3] = {0, 2, 1};
+
 // Where the cuboid's corners land in a box of the given size, by exact integer arithmetic:
 // the scale is the smallest box / extent (compared as fractions); a coordinate d units above
 // the lowest becomes the whole number nearest to d x scale, halves rounded up; each axis is
@@ -102,7 +106,8 @@ TEST_F(Import, FitsTheCuboidIntoTheBoxAndKeepsItsMaterials) {
             const CuboidFace& face = CuboidFaces[i];
             const size_t t = triangleOffset(m, i);
             for (int k = 0; k < 3; k++)
-                EXPECT_EQ(position(m, corner(m, i, k)), expected[size_t(face.corners[k] - 1)])
+                EXPECT_EQ(position(m, corner(m, i, k)),
+                          expected[size_t(face.corners[Clockwise[k]] - 1)])
                     << "box " << c.box[0] << "," << c.box[1] << "," << c.box[2] << " triangle " << i
                     << " corner " << k;
             EXPECT_EQ(le16(m, t + 40), cuboidColour(face.material)) << i;
@@ -111,7 +116,7 @@ TEST_F(Import, FitsTheCuboidIntoTheBoxAndKeepsItsMaterials) {
             EXPECT_EQ(le32(m, t + 36), textured ? 1 : 0) << i;
             EXPECT_EQ(le32(m, t + 44), textured ? 1 : 0) << "brick is slot 1 of the list";
             for (int k = 0; k < 3; k++) {
-                const int* texel = textured ? CuboidTexel[face.texels[k] - 1] : nullptr;
+                const int* texel = textured ? CuboidTexel[face.texels[Clockwise[k]] - 1] : nullptr;
                 EXPECT_EQ(le32(m, t + 12 * size_t(k) + 4), texel ? texel[0] : 0) << i << k;
                 EXPECT_EQ(le32(m, t + 12 * size_t(k) + 8), texel ? texel[1] : 0) << i << k;
             }
@@ -127,7 +132,8 @@ TEST_F(Import, ScaleKeepsTheOriginAndRoundsHalvesAwayFromZero) {
     const Bytes m = readBytes("t.vxm");
     ASSERT_EQ(m.size(), 180u);
     const Position expected[3] = {{3, 3, -2}, {-1, -6, 0}, {0, 0, 4}}; // X, -y, -z
-    for (int k = 0; k < 3; k++) EXPECT_EQ(position(m, corner(m, 0, k)), expected[k]) << k;
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(position(m, corner(m, 0, k)), expected[Clockwise[k]]) << k;
 }
 
 TEST_F(Import, GltfTriangleTakesItsNodeTransformAndBaseColour) {
@@ -154,7 +160,8 @@ TEST_F(Import, GltfTriangleTakesItsNodeTransformAndBaseColour) {
         const Bytes m = readBytes("t.vxm");
         ASSERT_EQ(m.size(), 180u);
         for (int k = 0; k < 3; k++)
-            EXPECT_EQ(position(m, corner(m, 0, k)), c.expected[k]) << c.node << " corner " << k;
+            EXPECT_EQ(position(m, corner(m, 0, k)), c.expected[Clockwise[k]])
+                << c.node << " corner " << k;
         EXPECT_EQ(le16(m, triangleOffset(m, 0) + 40), c.rgb565) << c.colour;
         EXPECT_EQ(le32(m, triangleOffset(m, 0) + 36), 0) << "no texture";
     }
@@ -246,30 +253,35 @@ TEST_F(Import, NormalsFollowTheEngineCulling) {
 
 TEST_F(Import, GivesTexturesTheSlotsOfTheList) {
     struct Case {
-        const char* list; // null: no list
+        std::string list; // "": no list
         int status;
         int slot;
     };
+    std::string names64;
+    for (int i = 0; i < 64; i++) names64 += "t" + std::to_string(i) + ".raw ";
     const Case cases[] = {
-        {nullptr, Done, 0}, // slots in order of first use
+        {"", Done, 0}, // slots in order of first use
         {"stone.raw brick.raw end", Done, 1},
         {"stone.raw\n\n\tgrass.raw   \n brick.raw\nend\n", Done, 2},
         {"folder/brick.raw", Done, 0}, // no end marker: the file's end ends the list
+        {std::string(60, 'n') + ".raw brick.raw", Done, 1}, // names of any length
+        {names64.substr(7) + "brick.raw end", Done, 63},    // t0.raw left out: 64 names
+        {names64 + "brick.raw end", DoesNotFit, 0},         // a 65th name takes no slot
         {"stone.raw endwall.raw brick.raw", DoesNotFit, 0}, // endwall.raw ends the list
         {"stone.raw Brick.raw end", DoesNotFit, 0},
     };
     writeCuboid();
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import", path("cuboid.obj"), path("c.vxm")};
-        if (c.list) {
+        if (!c.list.empty()) {
             writeText("list.txt", c.list);
             args.insert(args.end(), {"--textures", path("list.txt")});
         }
         ToolRun r = run(args);
-        EXPECT_EQ(r.status, c.status) << (c.list ? c.list : "no list") << ": " << r.err;
+        EXPECT_EQ(r.status, c.status) << c.list << ": " << r.err;
         if (c.status == Done) {
             const Bytes m = readBytes("c.vxm");
-            EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), c.slot) << (c.list ? c.list : "");
+            EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), c.slot) << c.list;
         } else {
             EXPECT_NE(r.err.find("texture textures/brick.png is not in the texture list"),
                       std::string::npos)
@@ -284,7 +296,6 @@ TEST_F(Import, RefusesBadArgumentsAndInputsWithDistinctStatuses) {
     Bytes junk(300);
     for (size_t i = 0; i < junk.size(); i++) junk[i] = uint8_t(i * 151 + 7);
     writeBytes("junk.obj", junk);
-    writeText("long.txt", "a" + std::string(39, 'b') + ".raw end");
     const std::string in = path("cuboid.obj"), out = path("out.vxm");
     struct Case {
         std::vector<std::string> args;
@@ -307,9 +318,6 @@ TEST_F(Import, RefusesBadArgumentsAndInputsWithDistinctStatuses) {
         {{"import", in, out, "--textures", path("none.txt")},
          Unreadable,
          "cannot open the texture list"},
-        {{"import", in, out, "--textures", path("long.txt")},
-         DoesNotFit,
-         "longer than the 39 characters"},
         {{"import", in, out, "--scale", "5000"}, DoesNotFit, "outside +-32767"},
         // The corner 9, 2, 6 becomes 29700, 6600, 19800: each coordinate fits, but it lies
         // about 36300 from the origin.

@@ -1,0 +1,422 @@
+// The real designer under a virtual X server, driven with xdotool through a whole session: add
+// four points, move one, make two triangles and pick their corners, colour one from the
+// palette, texture the other and place its texture coordinates, watch the preview turn, save,
+// quit. The saved file is then checked byte by byte against what those actions must give, a
+// second session loads it and must show exactly the first session's screen, and failed loads
+// and saves are shown to keep the work.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// ---- the picture on the virtual screen ----
+
+struct Screenshot {
+    std::vector<uint16_t> pixels; // 320x240 RGB565, as the 16-bit server holds them
+    uint16_t at(int x, int y) const { return pixels[size_t(y) * 320 + size_t(x)]; }
+    int differencesIn(const Screenshot& other, int x1, int y1, int x2, int y2) const {
+        int n = 0;
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++) n += at(x, y) != other.at(x, y);
+        return n;
+    }
+    int differences(const Screenshot& other) const { return differencesIn(other, 0, 0, 319, 239); }
+};
+
+uint32_t bigEndianWord(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+std::vector<uint8_t> readFile(const fs::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An xwd dump of a 320x240, 16-bit, least-significant-byte-first root window.
+bool parseDump(const std::vector<uint8_t>& d, Screenshot& shot) {
+    if (d.size() < 100) return false;
+    uint32_t headerSize = bigEndianWord(d, 0), width = bigEndianWord(d, 16),
+             height = bigEndianWord(d, 20), byteOrder = bigEndianWord(d, 28),
+             bitsPerPixel = bigEndianWord(d, 44), bytesPerLine = bigEndianWord(d, 48),
+             colours = bigEndianWord(d, 76);
+    if (width != 320 || height != 240 || bitsPerPixel != 16 || byteOrder != 0) return false;
+    size_t start = headerSize + size_t(colours) * 12;
+    if (d.size() < start + size_t(bytesPerLine) * 240) return false;
+    shot.pixels.resize(320 * 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            size_t p = start + size_t(y) * bytesPerLine + size_t(x) * 2;
+            shot.pixels[size_t(y) * 320 + size_t(x)] = uint16_t(d[p] | d[p + 1] << 8);
+        }
+    return true;
+}
+
+// ---- processes ----
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+bool onPath(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A virtual X server on a display number that it picks itself among the free ones.
+class VirtualScreen {
+  public:
+    VirtualScreen() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x16",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+    // Runs an X client command line on this screen; true when it succeeded.
+    bool run(const std::string& command) const {
+        return std::system(("DISPLAY=" + display_ + " " + command).c_str()) == 0;
+    }
+
+    bool shoot(Screenshot& shot, const fs::path& scratch) const {
+        if (!run("xwd -root -silent -out " + quoted(scratch.string()))) return false;
+        return parseDump(readFile(scratch), shot);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// One run of the designer in a working folder, with its standard error kept in a file.
+class Session {
+  public:
+    Session(const VirtualScreen& x, const fs::path& folder, const fs::path& scratch)
+        : x_(x), scratch_(scratch), errors_(scratch.parent_path() / "stderr.txt") {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            setenv("DISPLAY", x.display().c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            // Under the sanitizers the X and D-Bus libraries behind SDL report leaks of their
+            // own at exit; memory errors are still caught.
+            const char* asan = getenv("ASAN_OPTIONS");
+            std::string options = asan && *asan ? std::string(asan) + ":" : std::string();
+            setenv("ASAN_OPTIONS", (options + "detect_leaks=0").c_str(), 1);
+            std::freopen(errors_.c_str(), "w", stderr);
+            execl(POLYVANE_PROGRAM, "Polyvane", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Session() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The screen once it has stopped changing: the designer redraws the same frame over and
+    // over while nothing happens.
+    Screenshot settled() {
+        Screenshot last, next;
+        for (int tries = 0; tries < 100; tries++) {
+            std::this_thread::sleep_for(60ms);
+            if (!x_.shoot(next, scratch_)) continue;
+            // Until the designer has drawn its first frame the screen is black.
+            bool drawn = std::count(next.pixels.begin(), next.pixels.end(), 0) < 320 * 200;
+            if (drawn && !last.pixels.empty() && next.differences(last) == 0) return next;
+            last = next;
+        }
+        ADD_FAILURE() << "the screen never settled";
+        return last;
+    }
+    Screenshot now() {
+        Screenshot shot;
+        EXPECT_TRUE(x_.shoot(shot, scratch_));
+        return shot;
+    }
+
+    void move(int x, int y) { act("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+    void press() { act("mousedown 1"); }
+    void release() { act("mouseup 1"); }
+    // A press and its release at (x, y), each given time to be taken.
+    void click(int x, int y) {
+        move(x, y);
+        press();
+        release();
+    }
+
+    // The exit status once the process has ended, or -1 when it did not end in time.
+    int waitForExit() {
+        for (int tries = 0; tries < 100; tries++) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+    std::string errors() const {
+        std::vector<uint8_t> bytes = readFile(errors_);
+        return {bytes.begin(), bytes.end()};
+    }
+
+  private:
+    void act(const std::string& what) {
+        EXPECT_TRUE(x_.run("xdotool " + what)) << what;
+        std::this_thread::sleep_for(150ms);
+    }
+
+    const VirtualScreen& x_;
+    fs::path scratch_, errors_;
+    pid_t pid_ = -1;
+};
+
+// ---- the expected model file ----
+
+void putWord(std::vector<uint8_t>& out, int64_t w) {
+    uint32_t u = uint32_t(int32_t(w));
+    for (int i = 0; i < 4; i++) out.push_back(uint8_t(u >> (8 * i)));
+}
+
+// 65536 cos d and 65536 sin d as the engine's tables hold them: truncated toward zero from the
+// exact value, apart from eleven listed entries.
+int64_t tableValue(int d, bool sine) {
+    static const std::map<int, int64_t> cosines = {{60, 32767},   {69, 23485},   {137, -47930},
+                                                   {240, -32767}, {249, -23485}, {317, 47930}};
+    static const std::map<int, int64_t> sines = {
+        {150, 32767}, {227, -47930}, {297, -58392}, {330, -32767}, {339, -23485}};
+    const auto& listed = sine ? sines : cosines;
+    if (auto it = listed.find(d); it != listed.end()) return it->second;
+    long double r = (long double)d * 3.14159265358979323846264338327950288L / 180;
+    long double exact = 65536.0L * (sine ? std::sin(r) : std::cos(r));
+    long double nearest = std::round(exact);
+    // Values that are whole numbers exactly (0, 32768, 65536) must not lose one to rounding.
+    if (std::fabs(exact - nearest) < 1e-9L) return int64_t(nearest);
+    return int64_t(std::trunc(exact));
+}
+
+// Arithmetic shift right by 16 of an exact product.
+int64_t fixedProduct(int64_t v, int64_t t) {
+    int64_t p = v * t;
+    return p >= 0 ? p / 65536 : -((-p + 65535) / 65536);
+}
+
+struct Vertex {
+    int64_t x, y, z; // as stored: y negated
+};
+
+// The file the session must have written, for the angle at which the preview stopped.
+std::vector<uint8_t> expectedFile(int angle, uint16_t pickedColour) {
+    const Vertex points[] = {{20, -20, 0}, {-20, -20, 0}, {0, 20, 0}, {20, 0, 20}};
+    std::vector<uint8_t> out;
+    for (int64_t w : {4, 2, 0, 1, 1, angle, 0, 1, 0, 0, 0, 158, 156, 1, 0}) putWord(out, w);
+    int64_t c = tableValue(angle, false), s = tableValue(angle, true);
+    for (const Vertex& p : points) {
+        // A turn about Y at stage 1: TX = X c - Z s, TY = Y, TZ = Z c + X s.
+        for (int64_t w : {p.x, p.y, p.z, fixedProduct(p.x, c) - fixedProduct(p.z, s), p.y,
+                          fixedProduct(p.z, c) + fixedProduct(p.x, s)})
+            putWord(out, w);
+    }
+    // Triangle 0: points 0, 1, 2 in the palette's colour; triangle 1: points 0, 2, 3 with
+    // texture slot 1 and its coordinates; both keep the blue of a new triangle otherwise.
+    for (int64_t w : {0, 0, 0, 1, 0, 0, 2, 0, 0, 0}) putWord(out, w);
+    out.push_back(uint8_t(pickedColour));
+    out.push_back(uint8_t(pickedColour >> 8));
+    out.push_back(0);
+    out.push_back(0);
+    putWord(out, 0);
+    for (int64_t w : {0, 2, 2, 2, 29, 2, 3, 2, 29, 1}) putWord(out, w);
+    out.push_back(0x1F);
+    out.push_back(0x00);
+    out.push_back(0);
+    out.push_back(0);
+    putWord(out, 1);
+    return out;
+}
+
+class DesignerSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+            if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        char name[] = "/tmp/designer-gui-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        top_ = name;
+        workspace_ = top_ / "workspace";
+        ASSERT_EQ(std::system((quoted(MAKE_WORKSPACE) + " " + quoted(workspace_.string())).c_str()),
+                  0);
+        // The workspace comes with a sample model; this session builds its own.
+        fs::remove(workspace_ / "Model3D.vxm");
+        screen_ = std::make_unique<VirtualScreen>();
+        ASSERT_FALSE(screen_->display().empty()) << "Xvfb did not start";
+    }
+    void TearDown() override {
+        screen_.reset();
+        std::error_code ignored;
+        fs::remove_all(top_, ignored);
+    }
+
+    fs::path scratch() const { return top_ / "shot.xwd"; }
+    fs::path modelFile() const { return workspace_ / "Model3D.vxm"; }
+
+    fs::path top_, workspace_;
+    std::unique_ptr<VirtualScreen> screen_;
+};
+
+TEST_F(DesignerSession, BuildPreviewSaveQuitThenLoadTheSameModel) {
+    Screenshot saved;
+    uint16_t picked = 0;
+    {
+        Session s(*screen_, workspace_, scratch());
+        Screenshot start = s.settled();
+
+        s.click(230, 20); // add points, at zoom 2
+        s.click(93, 10);  // front view: (20, 20, 0)
+        s.click(13, 10);  // (-20, 20, 0)
+        s.click(53, 90);  // (0, -20, 0)
+        s.click(198, 50); // side view: (0, 0, 20)
+        s.click(305, 38); // point list row 3 selects the fourth point
+        s.click(230, 90); // move
+        s.click(93, 115); // top view: the fourth point to x 20, z 20
+
+        s.click(230, 125); // new triangle 0
+        s.click(230, 55);  // triangle button, then three rows of the point list
+        s.click(305, 8);
+        s.click(305, 18);
+        s.click(305, 28);
+        s.click(230, 125); // new triangle 1
+        s.click(230, 55);
+        s.click(305, 8);
+        s.click(305, 28);
+        s.click(305, 38);
+
+        // Colour triangle 0 from the palette: the pointer over it, then a press at x 160,
+        // right of the list columns, so that the release chooses no triangle.
+        s.click(20, 220);
+        s.click(190, 220);
+        s.move(158, 60);
+        s.move(160, 60);
+        Screenshot picking = s.settled();
+        picked = picking.at(160, 60);
+        EXPECT_EQ(picking.at(200, 50), picked) << "the sample box shows what the pointer is on";
+        EXPECT_NE(picking.differencesIn(start, 10, 10, 184, 184), 0) << "the palette is shown";
+        s.click(160, 60);
+
+        // Texture triangle 1 with the strip's second tile and place its three coordinates.
+        s.click(50, 220);
+        s.click(270, 50);
+        const int corner[3][2] = {{116, 114}, {197, 114}, {116, 195}};
+        for (int k = 0; k < 3; k++) {
+            s.click(200, 212 + 10 * k);
+            s.move(corner[k][0] - 1, corner[k][1]);
+            s.click(corner[k][0], corner[k][1]);
+        }
+
+        // The preview turns the model in the box until a press in it.
+        s.click(270, 220);
+        Screenshot turning1 = s.now();
+        std::this_thread::sleep_for(1s);
+        Screenshot turning2 = s.now();
+        EXPECT_GT(turning1.differencesIn(turning2, 110, 108, 207, 205), 50)
+            << "the model turns in the preview box";
+        EXPECT_EQ(turning1.differencesIn(turning2, 0, 0, 319, 107), 0)
+            << "nothing above the box moves";
+        s.click(150, 150);
+
+        s.click(230, 160); // save
+        saved = s.settled();
+        s.click(230, 225); // quit
+        EXPECT_EQ(s.waitForExit(), 0);
+        EXPECT_EQ(s.errors(), "");
+    }
+
+    std::vector<uint8_t> file = readFile(modelFile());
+    ASSERT_EQ(file.size(), 60u + 4 * 24 + 2 * 48);
+    int angle = int(file[20] | file[21] << 8 | file[22] << 16 | file[23] << 24);
+    ASSERT_GE(angle, 0);
+    ASSERT_LT(angle, 360);
+    EXPECT_EQ(file, expectedFile(angle, picked)) << "preview stopped at " << angle << " degrees";
+
+    {
+        Session s(*screen_, workspace_, scratch());
+        Screenshot fresh = s.settled();
+
+        // A load of a missing file changes nothing but says so on the load button.
+        fs::rename(modelFile(), workspace_ / "kept.vxm");
+        s.click(230, 190);
+        Screenshot refused = s.settled();
+        EXPECT_NE(refused.at(218, 180), fresh.at(218, 180)) << "the load button shows the failure";
+        EXPECT_EQ(refused.differencesIn(fresh, 0, 0, 215, 239), 0) << "the model is unchanged";
+        EXPECT_NE(s.errors().find("Model3D.vxm"), std::string::npos) << s.errors();
+
+        fs::rename(workspace_ / "kept.vxm", modelFile());
+        s.click(230, 190); // load
+        s.click(305, 38);  // the same point and triangle as at the save
+        s.click(50, 220);
+        Screenshot loaded = s.settled();
+        EXPECT_EQ(loaded.differences(saved), 0) << "the loaded model looks as it did when saved";
+
+        // A save that cannot replace the file keeps the model, the old file and says so; the
+        // next save writes the same bytes.
+        std::vector<uint8_t> before = readFile(modelFile());
+        fs::rename(modelFile(), workspace_ / "kept.vxm");
+        fs::create_directory(modelFile());
+        s.click(230, 160);
+        Screenshot failed = s.settled();
+        EXPECT_NE(failed.at(218, 145), loaded.at(218, 145)) << "the save button shows the failure";
+        EXPECT_EQ(failed.differencesIn(loaded, 0, 0, 215, 239), 0) << "the model is unchanged";
+        EXPECT_TRUE(fs::is_directory(modelFile()));
+        fs::remove(modelFile());
+        s.click(230, 160);
+        EXPECT_EQ(readFile(modelFile()), before);
+        EXPECT_EQ(s.settled().differences(loaded), 0);
+
+        s.click(230, 225);
+        EXPECT_EQ(s.waitForExit(), 0);
+    }
+}
+
+} // namespace

@@ -151,6 +151,10 @@ unsigned short Video_GetPixel(OSTRA_TARGET int x, int y) {
     y = std::clamp(y, 0, ScreenHeight - 1);
 #if OSTRA_DESKTOP
     if (target == nullptr || target->pixels == nullptr) return 0;
+    // A surface smaller than the screen, or of another depth, is read only inside itself.
+    if (target->format->BytesPerPixel != 2 || target->w < 1 || target->h < 1) return 0;
+    x = std::min(x, target->w - 1);
+    y = std::min(y, target->h - 1);
     const auto* row = static_cast<const uint8_t*>(target->pixels) + y * target->pitch;
     return reinterpret_cast<const uint16_t*>(row)[x];
 #else

@@ -318,6 +318,20 @@ TEST_F(Video, GetPixelClampsToTheScreen) {
 }
 
 #if OSTRA_DESKTOP
+TEST_F(Video, DesktopReadOfASmallSurfaceStaysInsideIt) {
+    // A 4x3 surface: reads beyond its last column and row clamp to them, never past them.
+    std::vector<uint16_t> small(4 * 3);
+    for (int i = 0; i < 12; i++) small[i] = uint16_t(0x100 + i);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceFrom(small.data(), 4, 3, 16, 8, 0xF800, 0x07E0, 0x001F, 0);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(Video_GetPixel(surface, 2, 1), 0x106);
+    EXPECT_EQ(Video_GetPixel(surface, 300, 1), 0x107);
+    EXPECT_EQ(Video_GetPixel(surface, 300, 200), 0x10B);
+    EXPECT_EQ(Video_GetPixel(surface, -5, 200), 0x108);
+    SDL_FreeSurface(surface);
+}
+
 TEST_F(Video, DesktopReadsTheSurfaceItIsGivenAndDrawsThroughTheRowTable) {
     std::vector<uint16_t> other(ScreenWidth * ScreenHeight, 0x0000);
     other[9 * ScreenWidth + 7] = 0xFFFF;

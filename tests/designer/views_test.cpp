@@ -157,6 +157,23 @@ TEST_F(DrawPointsTest, EdgesToCornersOutsideTheVertexArrayAreLeftOut) {
     EXPECT_EQ(pixel(63, 50), BackgroundColour);
 }
 
+TEST_F(DrawPointsTest, CoordinatesFarOffTheScreenAreNotWrappedOntoIt) {
+    // At zoom 2, X 32792 lies at column 65637, which a 16-bit blit position would take for
+    // column 101. Loaded files may hold any coordinate, the extremes included.
+    panel[0] = {32792, 0, 0, 0, 0, 0};
+    panel[1] = {INT32_MIN, INT32_MAX, INT32_MIN, 0, 0, 0};
+    pcount = 2;
+    count = 1;
+    plist[0].P2 = 1;
+    pindex = 5;
+    frame();
+    int inFrontOrTop = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 110; x++) inFrontOrTop += pixel(x, y) == BallColour;
+    EXPECT_EQ(inFrontOrTop, 0);
+    expectMarkerAt(BallColour, 155, 47, "the first point seen from the side");
+}
+
 TEST_F(DrawPointsTest, TriangleListShowsFourSlotsFromTheScrollPosition) {
     count = 2;
     spindex = 0;

@@ -29,8 +29,9 @@ extern int32_t TxtRowJump;          // pixels per row of cells: TxtPxHeight * Tx
 // Loads the font picture file, rows x columns cells of width x height pixels; the picture's
 // width (columns * width) must be a multiple of 4 pixels. Cells beyond the first 96 are not
 // used; characters without a cell draw cell 0. Parts of the picture that the file does not
-// fill stay blank. A font set up before is freed. Geometry of 0 or less, or a picture too big
-// to allocate, leaves no font (one line on standard error).
+// fill stay blank (a file that cannot be read whole is named on standard error). A font set up
+// before is freed. Geometry of 0 or less, or a picture too big to allocate, leaves no font (one
+// line on standard error).
 void TXT_Setup(const char* file, int width, int height, int rows, int columns);
 // Draws cell glyph (0..95, not a character code) with its top-left corner at (x, y). Pixels
 // off the screen are left out; a glyph outside 0..95 draws nothing.

@@ -281,6 +281,8 @@ int main(int argc, char** argv) {
         waitpid(child, &status, 0);
     }
 
+    SDL_FreeSurface(scaled);
+
     const std::string menu = devices.menuRecord();
     if (!menu.empty()) {
         printf("ostra-sim: %s handed over to the menu program:\n%s", argv[first], menu.c_str());

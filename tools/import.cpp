@@ -225,8 +225,7 @@ int runImport(int argc, char** argv, int first) {
             for (int k = 0; k < 3; k++) {
                 if (!std::isfinite(c.position[k]))
                     return fail(StatusUnreadable, name,
-                                in + " holds a coordinate that is no "
-                                     "number");
+                                in + " holds a coordinate that is no number");
                 lo[k] = std::min(lo[k], c.position[k]);
                 hi[k] = std::max(hi[k], c.position[k]);
             }

@@ -92,14 +92,20 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
     // vbuffer holds 256 entries: the first 256 triangles are sorted, any beyond them are drawn
     // afterwards in list order.
     const int sorted = std::min(count, SortCapacity);
-    for (int i = 0; i < sorted; i++) vbuffer[i] = {centres[i].TZ, i};
-    // Bubble passes from the end; the strict comparison keeps equal depths in list order.
-    for (int j = 1; j < sorted; j++)
+    VBuffer3D* const order = vbuffer;
+    for (int i = 0; i < sorted; i++) order[i] = {centres[i].TZ, i};
+    // Bubble passes from the end; the strict comparison keeps equal depths in list order. A
+    // pass that exchanges nothing leaves every later pass nothing to do, so the sort ends there.
+    bool exchanged = true;
+    for (int j = 1; j < sorted && exchanged; j++) {
+        exchanged = false;
         for (int k = sorted - 1; k >= j; k--)
-            if (vbuffer[k].Depth > vbuffer[k - 1].Depth) {
-                swap(&vbuffer[k].Depth, &vbuffer[k - 1].Depth);
-                swap(&vbuffer[k].Index, &vbuffer[k - 1].Index);
+            if (order[k].Depth > order[k - 1].Depth) {
+                swap(&order[k].Depth, &order[k - 1].Depth);
+                swap(&order[k].Index, &order[k - 1].Index);
+                exchanged = true;
             }
-    for (int i = 0; i < sorted; i++) draw(vbuffer[i].Index);
+    }
+    for (int i = 0; i < sorted; i++) draw(order[i].Index);
     for (int i = sorted; i < count; i++) draw(i);
 }

@@ -217,6 +217,38 @@ uint16_t texelAt(const uint16_t* texels, uint32_t u, uint32_t v) {
     return texels[std::min(v >> 16, 31u) * 32 + std::min(u >> 16, 31u)];
 }
 
+// True when start + k * step stays within 0 .. 32.0 (exclusive) for k = 0 .. n - 1: then no
+// texel coordinate needs its limit, and the 32-bit sums never wrap.
+bool staysInTexture(uint32_t start, uint32_t step, int n) {
+    const int64_t last = int64_t{start} + int64_t{static_cast<int32_t>(step)} * (n - 1);
+    return start < X32 && last >= 0 && last < X32;
+}
+
+void paintTexels(uint16_t* pixel, int n, const uint16_t* texels, uint32_t u, uint32_t du,
+                 uint32_t v, uint32_t dv) {
+    for (; n > 0; n--, pixel++, u += du, v += dv) {
+        const uint16_t texel = texelAt(texels, u, v);
+        // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
+        if (OSTRA_DESKTOP || texel != 0) *pixel = texel;
+    }
+}
+
+// The same for a row that stays inside the texture. u and v travel in one 64-bit word, v in
+// the high half: both stay within 0 .. 32.0, so neither half carries into the other and one
+// addition steps both. With the limits gone and the loop unrolled, a pixel costs about 8
+// instructions on x86-64 instead of 20 (bench/callgrind.sh).
+void paintTexelsInside(uint16_t* pixel, int n, const uint16_t* texels, uint32_t u, uint32_t du,
+                       uint32_t v, uint32_t dv) {
+    uint64_t uv = uint64_t{v} << 32 | u;
+    const uint64_t step = (static_cast<uint64_t>(int64_t{static_cast<int32_t>(dv)}) << 32) +
+                          static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)});
+#pragma GCC unroll 4
+    for (; n > 0; n--, pixel++, uv += step) {
+        const uint16_t texel = texels[(uv >> 48) * 32 + (static_cast<uint32_t>(uv) >> 16)];
+        if (OSTRA_DESKTOP || texel != 0) *pixel = texel;
+    }
+}
+
 // One flat row. Whether it shows is decided on the render bounds (a span that shrinks to one
 // pixel or less is skipped); the screen then cuts it where the bounds reach beyond it.
 void fillFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
@@ -259,12 +291,11 @@ void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right
             Video_DrawAlphaPixel(TARGET_ARG x, y, texelAt(texels, u, v), fill.alpha);
         return;
     }
-    uint16_t* row = rowStart(y);
-    for (int x = first; x <= last; x++, u += du, v += dv) {
-        const uint16_t texel = texelAt(texels, u, v);
-        // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
-        if (OSTRA_DESKTOP || texel != 0) row[x] = texel;
-    }
+    const int n = last - first + 1;
+    if (staysInTexture(u, du, n) && staysInTexture(v, dv, n))
+        paintTexelsInside(rowStart(y) + first, n, texels, u, du, v, dv);
+    else
+        paintTexels(rowStart(y) + first, n, texels, u, du, v, dv);
 }
 
 Fill fillFor(const DeltaList3D& triangle) {

@@ -235,8 +235,8 @@ void paintTexels(uint16_t* pixel, int n, const uint16_t* texels, uint32_t u, uin
 
 // The same for a row that stays inside the texture. u and v travel in one 64-bit word, v in
 // the high half: both stay within 0 .. 32.0, so neither half carries into the other and one
-// addition steps both. With the limits gone and the loop unrolled, a pixel costs about 8
-// instructions on x86-64 instead of 20 (bench/callgrind.sh).
+// addition steps both. With the limits gone and the loop unrolled, a pixel costs about 9
+// instructions on x86-64 instead of 20 (desktop build, bench/callgrind.sh).
 void paintTexelsInside(uint16_t* pixel, int n, const uint16_t* texels, uint32_t u, uint32_t du,
                        uint32_t v, uint32_t dv) {
     uint64_t uv = uint64_t{v} << 32 | u;

@@ -4,7 +4,6 @@
 // opaque and blended, under row bounds and flat column bounds; and a turning, culled, depth-ordered
 // model. Exits 1 when the scenes painted too little for the comparison to mean anything.
 #include <cstdio>
-#include <random>
 #include <vector>
 
 #include "triangles.h"
@@ -83,8 +82,13 @@ int main(int argc, char** argv) {
     int paintedScenes = 0;
     auto painted = [&] { paintedScenes += target.countNot(0x0841) > 0; };
 
-    std::mt19937 rng(424242);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // A generator of our own, so that every machine and library draws the same scenes and the
+    // dumps of an ARM build compare with the native ones too.
+    uint32_t state = 424242;
+    auto pick = [&](int lo, int hi) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return lo + static_cast<int>(state % static_cast<uint32_t>(hi - lo + 1));
+    };
     for (int n = 0; n < 600; n++) {
         raster::resetSettings();
         raster::Triangle t;
@@ -95,11 +99,13 @@ int main(int argc, char** argv) {
                  pick(0, 40)};
         t.useTexture = pick(0, 1);
         t.colour = static_cast<uint16_t>(pick(1, 0xFFFF));
-        const int loY = pick(-1, 60), hiY = pick(180, 240);
+        // Picked before the call: the order in which call arguments are worked out differs by
+        // target, and the scenes must not.
+        const int loX = pick(0, 80), loY = pick(-1, 60), hiX = pick(240, 319), hiY = pick(180, 240);
         if (t.useTexture)
             Z3D_SetRenderBounds(0, loY, 319, hiY);
         else
-            Z3D_SetRenderBounds(pick(0, 80), loY, pick(240, 319), hiY);
+            Z3D_SetRenderBounds(loX, loY, hiX, hiY);
         Z3D_EnableAlphaBlending(pick(0, 3) == 0);
         Z3D_SetAlpha(pick(0, 100));
         target.clear(0x0841);

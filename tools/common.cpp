@@ -1,4 +1,5 @@
 #include "common.h"
+#include "commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,14 @@
 #include <unistd.h>
 
 namespace ostra {
+
+const char* const StatusHelp = "Exit status:\n"
+                               "  0  done (info: the model is sound)\n"
+                               "  1  info only: the model was read but fails a check\n"
+                               "  2  bad arguments\n"
+                               "  3  an input cannot be opened or read\n"
+                               "  4  an input was read but does not fit the engine or designer\n"
+                               "  5  an output could not be written (an old file is kept)\n";
 
 int fail(int status, const std::string& command, const std::string& message) {
     std::fprintf(stderr, "ostra %s: %s\n", command.c_str(), message.c_str());

@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -158,6 +164,140 @@ bool parseBox(const std::string& text, Fit& fit) {
     return half2 < double(CoordinateLimit) * CoordinateLimit;
 }
 
+// What the import takes from a scene: its triangles, its materials and the faces it skipped.
+struct SceneData {
+    std::vector<SourceTriangle> triangles;
+    std::vector<Material> materials;
+    int skippedFaces = 0;
+};
+static_assert(std::is_trivially_copyable<SourceTriangle>::value, "triangles cross a pipe as bytes");
+
+// The pipe between the reading process and the import.
+bool writeBytes(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n, size -= size_t(n);
+    }
+    return true;
+}
+template <typename T> bool writeValue(int fd, const T& v) {
+    return writeBytes(fd, &v, sizeof v);
+}
+bool writeText(int fd, const std::string& text) {
+    return writeValue(fd, uint32_t(text.size())) && writeBytes(fd, text.data(), text.size());
+}
+
+struct Reader {
+    const std::string& bytes;
+    size_t at = 0;
+    bool take(void* into, size_t size) {
+        if (bytes.size() - at < size) return false;
+        std::memcpy(into, bytes.data() + at, size);
+        at += size;
+        return true;
+    }
+    template <typename T> bool value(T& v) { return take(&v, sizeof v); }
+    bool text(std::string& t) {
+        uint32_t n;
+        if (!value(n) || bytes.size() - at < n) return false;
+        t.assign(bytes, at, n);
+        at += n;
+        return true;
+    }
+};
+
+// The reading process: the library reads the file and the scene is sent back over fd. Status
+// 0 with a scene, 1 with the library's error text.
+[[noreturn]] void readInChild(const std::string& in, int fd) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
+                                                     aiProcess_ValidateDataStructure);
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        writeText(fd, importer.GetErrorString());
+        _exit(1);
+    }
+    SceneData data;
+    collect(scene, scene->mRootNode, aiMatrix4x4(), data.triangles, data.skippedFaces);
+    bool sent =
+        writeValue(fd, int32_t(data.skippedFaces)) &&
+        writeValue(fd, uint64_t(data.triangles.size())) &&
+        writeBytes(fd, data.triangles.data(), data.triangles.size() * sizeof(SourceTriangle)) &&
+        writeValue(fd, uint32_t(scene->mNumMaterials));
+    for (unsigned m = 0; sent && m < scene->mNumMaterials; m++) {
+        Material material = readMaterial(scene->mMaterials[m]);
+        sent = writeValue(fd, material.colour) && writeText(fd, material.texture);
+    }
+    _exit(sent ? 0 : 2);
+}
+
+// Reads in through the library in a process of its own, so that a file that makes the library
+// crash or abort costs only that process: the import then fails with a message instead of
+// taking the tool down. Returns false with error set when no scene came back.
+bool readScene(const std::string& in, SceneData& data, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        error = std::string("cannot start the reader: ") + std::strerror(errno);
+        return false;
+    }
+    std::fflush(nullptr); // nothing buffered is written twice
+    pid_t child = fork();
+    if (child < 0) {
+        error = std::string("cannot start the reader: ") + std::strerror(errno);
+        close(fds[0]), close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        readInChild(in, fds[1]);
+    }
+    close(fds[1]);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    Reader r{bytes};
+    if (WIFSIGNALED(status)) {
+        error = format("the importer stopped on signal %d (%s) while reading it", WTERMSIG(status),
+                       strsignal(WTERMSIG(status)));
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string text;
+        error = WIFEXITED(status) && WEXITSTATUS(status) == 1 && r.text(text)
+                    ? text
+                    : format("the importer ended with status %d", WEXITSTATUS(status));
+        return false;
+    }
+    int32_t skipped;
+    uint64_t triangles;
+    uint32_t materials;
+    bool ok = r.value(skipped) && r.value(triangles) &&
+              triangles <= (bytes.size() - r.at) / sizeof(SourceTriangle);
+    if (ok) {
+        data.skippedFaces = skipped;
+        data.triangles.resize(size_t(triangles));
+        ok = r.take(data.triangles.data(), size_t(triangles) * sizeof(SourceTriangle)) &&
+             r.value(materials);
+    }
+    for (uint32_t m = 0; ok && m < materials; m++) {
+        Material material;
+        ok = r.value(material.colour) && r.text(material.texture);
+        data.materials.push_back(material);
+    }
+    if (!ok) error = "the importer's answer was cut short";
+    return ok;
+}
+
 } // namespace
 
 int runImport(int argc, char** argv, int first) {
@@ -201,15 +341,11 @@ int runImport(int argc, char** argv, int first) {
         std::fclose(probe);
     else
         return fail(StatusUnreadable, name, "cannot open " + in + ": " + std::strerror(errno));
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
-                                                     aiProcess_ValidateDataStructure);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
-        return fail(StatusUnreadable, name, "cannot read " + in + ": " + importer.GetErrorString());
-
-    std::vector<SourceTriangle> source;
-    int skippedFaces = 0;
-    collect(scene, scene->mRootNode, aiMatrix4x4(), source, skippedFaces);
+    SceneData scene;
+    if (!readScene(in, scene, error))
+        return fail(StatusUnreadable, name, "cannot read " + in + ": " + error);
+    const std::vector<SourceTriangle>& source = scene.triangles;
+    const int skippedFaces = scene.skippedFaces;
     if (skippedFaces > 0)
         note(name, format("note: %d point and line faces of %s skipped", skippedFaces, in.c_str()));
     if (source.empty()) return fail(StatusUnreadable, name, in + " holds no triangles");
@@ -326,9 +462,7 @@ int runImport(int argc, char** argv, int first) {
                     "every triangle of " + in + " collapsed when rounded; try a larger --box");
 
     // Materials and texture slots.
-    std::vector<Material> materials;
-    for (unsigned m = 0; m < scene->mNumMaterials; m++)
-        materials.push_back(readMaterial(scene->mMaterials[m]));
+    std::vector<Material>& materials = scene.materials;
     std::vector<std::string> slotNames; // without a list: the texture of each slot
     int flatForLackOfUv = 0;
     for (size_t n = 0; n < corners.size(); n++) {

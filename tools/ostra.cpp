@@ -5,18 +5,6 @@
 #include "commands.h"
 #include "common.h"
 
-namespace ostra {
-
-const char* const StatusHelp = "Exit status:\n"
-                               "  0  done (info: the model is sound)\n"
-                               "  1  info only: the model was read but fails a check\n"
-                               "  2  bad arguments\n"
-                               "  3  an input cannot be opened or read\n"
-                               "  4  an input was read but does not fit the engine or designer\n"
-                               "  5  an output could not be written (an old file is kept)\n";
-
-} // namespace ostra
-
 namespace {
 
 const char* const Help =

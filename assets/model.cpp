@@ -1,10 +1,22 @@
 // The sample model: a small house with brick walls, a tiled roof, a wooden door, glazed
-// windows and flat-coloured gables, sized for the designer's views at zoom 2 (about -25..25
-// units) and laid out so that the depth sort by triangle centres draws it correctly from every
-// side: each window and the door sit one unit in front of a wall piece with the same centre.
+// windows, flat-coloured gables and a floor, sized for the designer's views at zoom 2 (about
+// -25..25 units). It is laid out for the engine's way of drawing, so that it shows whole from
+// every side, turned about Y as the designer's preview turns it and tilted about X as well:
+// - Triangles are ordered by the centres of their bounding boxes, so each window sits one unit
+//   in front of a wall piece with exactly the same centre: it is the nearer of the two exactly
+//   when that wall faces the viewer.
+// - The rasteriser gives the middle corner's edges to the left or right boundary by the x order
+//   of the top two corners alone, so a triangle whose middle corner lies across its long edge
+//   from that side draws nothing. A triangle with a vertical edge is never caught (turning
+//   about Y and then X keeps that edge vertical on the screen), so the walls are made of such
+//   triangles. The roof slopes cannot be: each slope is laid twice, over both of its diagonals,
+//   and the triangles with two corners on the eaves appear in both corner orders (corners on
+//   one row keep their order), so at every angle one of them draws.
 #include "artwork.h"
 
-#include <array>
+#include <algorithm>
+#include <utility>
+#include <vector>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -32,23 +44,34 @@ class Builder {
         throw std::runtime_error("the sample model needs the texture " + name);
     }
 
-    // Two triangles over a quad given clockwise as seen from outside, starting top left, with
-    // texture columns u0..u1 and rows v0..v1 spread over it.
-    void quad(Point a, Point b, Point c, Point d, Material m, int u0 = 0, int u1 = 31, int v0 = 0,
-              int v1 = 31) {
-        triangle({a, b, c}, {u0, u1, u1}, {v0, v0, v1}, m);
-        triangle({a, c, d}, {u0, u1, u0}, {v0, v1, v1}, m);
+    // A flat convex polygon given clockwise as seen from outside, as a fan of triangles from its
+    // first corner; uv gives each corner's texture column and row.
+    template <typename UV> void polygon(const std::vector<Point>& p, Material m, UV uv) {
+        for (size_t i = 1; i + 1 < p.size(); i++) {
+            const Point c[3] = {p[0], p[i], p[i + 1]};
+            DeltaList3D t{};
+            int* fields[3][3] = {
+                {&t.P1, &t.U1, &t.V1}, {&t.P2, &t.U2, &t.V2}, {&t.P3, &t.U3, &t.V3}};
+            for (int k = 0; k < 3; k++) {
+                const auto [u, v] = uv(c[k]);
+                *fields[k][0] = vertex(c[k]), *fields[k][1] = u, *fields[k][2] = v;
+            }
+            t.UseTexture = m.slot >= 0 ? 1 : 0;
+            t.TextureNo = m.slot >= 0 ? m.slot : 0;
+            t.Color = m.colour;
+            triangles_.push_back(t);
+        }
     }
 
-    void triangle(std::array<Point, 3> p, std::array<int, 3> u, std::array<int, 3> v, Material m) {
-        DeltaList3D t{};
-        t.P1 = vertex(p[0]), t.U1 = u[0], t.V1 = v[0];
-        t.P2 = vertex(p[1]), t.U2 = u[1], t.V2 = v[1];
-        t.P3 = vertex(p[2]), t.U3 = u[2], t.V3 = v[2];
-        t.UseTexture = m.slot >= 0 ? 1 : 0;
-        t.TextureNo = m.slot >= 0 ? m.slot : 0;
-        t.Color = m.colour;
-        triangles_.push_back(t);
+    // A rectangle clockwise from its top-left corner, with the whole texture spread over it.
+    void quad(Point a, Point b, Point c, Point d, Material m) {
+        polygon({a, b, c, d}, m, [&](Point p) {
+            const int k = p.x == a.x && p.y == a.y && p.z == a.z   ? 0
+                          : p.x == b.x && p.y == b.y && p.z == b.z ? 1
+                          : p.x == c.x && p.y == c.y && p.z == c.z ? 2
+                                                                   : 3;
+            return std::pair<int, int>{k == 1 || k == 2 ? 31 : 0, k >= 2 ? 31 : 0};
+        });
     }
 
     std::vector<uint8_t> file() const {
@@ -130,35 +153,73 @@ std::vector<uint8_t> makeSampleModel(const std::vector<TextureArt>& textures) {
                    door = b.texture("wood.raw"), glass = b.texture("window.raw");
     const Material gable{-1, toRgb565(rgb(236, 222, 178))}, lit{-1, toRgb565(rgb(255, 210, 90))};
 
-    const int W = 16, D = 12, ground = -18, eave = 4, ridge = 20, overhang = 2;
-    // Front (z = -D): three pieces, the door centred on the middle one and a window centred on
-    // each side piece.
-    const int cuts[4] = {-W, -6, 6, W};
-    for (int i = 0; i < 3; i++) {
-        const int x0 = cuts[i], x1 = cuts[i + 1];
-        b.quad({x0, eave, -D}, {x1, eave, -D}, {x1, ground, -D}, {x0, ground, -D}, brick,
-               across(x0, -W, W), across(x1, -W, W));
+    const int W = 16, D = 12, ground = -18, eave = 4, ridge = 20;
+    // Bricks by position: across the front (x) or the sides (z), down from the eaves.
+    const auto front = [&](Point p) {
+        return std::pair<int, int>{across(p.x, -W, W), across(-p.y, -eave, -ground)};
+    };
+    const auto back = [&](Point p) {
+        return std::pair<int, int>{across(-p.x, -W, W), across(-p.y, -eave, -ground)};
+    };
+    const auto left = [&](Point p) {
+        return std::pair<int, int>{across(-p.z, -D, D), across(-p.y, -eave, -ground)};
+    };
+    const auto right = [&](Point p) {
+        return std::pair<int, int>{across(p.z, -D, D), across(-p.y, -eave, -ground)};
+    };
+
+    // Front (z = -D, x to the right): a piece on each side with a window centred on it, and
+    // between them the door in its frame. The frame's sides are five-cornered so that they end
+    // at the door's top corners, leaving no corner of the door on the middle of their edges.
+    const int z = -D, doorTop = -4;
+    for (int side : {-1, 1}) {
+        const int outer = side * W, inner = side * 6;
+        const int x0 = std::min(outer, inner), x1 = std::max(outer, inner);
+        b.polygon({{x0, eave, z}, {x1, eave, z}, {x1, ground, z}, {x0, ground, z}}, brick, front);
+        const int cx = side * 11;
+        b.quad({cx - 3, -3, z - 1}, {cx + 3, -3, z - 1}, {cx + 3, -11, z - 1}, {cx - 3, -11, z - 1},
+               glass);
     }
-    b.quad({-4, -4, -D - 1}, {4, -4, -D - 1}, {4, ground, -D - 1}, {-4, ground, -D - 1}, door);
-    for (int cx : {-11, 11})
-        b.quad({cx - 3, -3, -D - 1}, {cx + 3, -3, -D - 1}, {cx + 3, -11, -D - 1},
-               {cx - 3, -11, -D - 1}, glass);
-    // Back (z = +D), seen from behind: x runs to the left. A lit window in its middle.
-    b.quad({W, eave, D}, {-W, eave, D}, {-W, ground, D}, {W, ground, D}, brick);
+    b.polygon({{-6, eave, z}, {-4, eave, z}, {-4, doorTop, z}, {-4, ground, z}, {-6, ground, z}},
+              brick, front);
+    b.polygon({{4, doorTop, z}, {4, eave, z}, {6, eave, z}, {6, ground, z}, {4, ground, z}}, brick,
+              front);
+    b.polygon({{-4, eave, z}, {4, eave, z}, {4, doorTop, z}, {-4, doorTop, z}}, brick, front);
+    b.quad({-4, doorTop, z}, {4, doorTop, z}, {4, ground, z}, {-4, ground, z}, door);
+
+    // Back (z = +D, seen from behind, x to the left) with a lit window in its middle.
+    b.polygon({{W, eave, D}, {-W, eave, D}, {-W, ground, D}, {W, ground, D}}, brick, back);
     b.quad({4, -3, D + 1}, {-4, -3, D + 1}, {-4, -11, D + 1}, {4, -11, D + 1}, lit);
-    // Sides, each with a centred window.
-    b.quad({-W, eave, D}, {-W, eave, -D}, {-W, ground, -D}, {-W, ground, D}, brick);
+    // The sides, each with a centred window.
+    b.polygon({{-W, eave, D}, {-W, eave, -D}, {-W, ground, -D}, {-W, ground, D}}, brick, left);
     b.quad({-W - 1, -3, 4}, {-W - 1, -3, -4}, {-W - 1, -11, -4}, {-W - 1, -11, 4}, glass);
-    b.quad({W, eave, -D}, {W, eave, D}, {W, ground, D}, {W, ground, -D}, brick);
+    b.polygon({{W, eave, -D}, {W, eave, D}, {W, ground, D}, {W, ground, -D}}, brick, right);
     b.quad({W + 1, -3, -4}, {W + 1, -3, 4}, {W + 1, -11, 4}, {W + 1, -11, -4}, glass);
+
     // Gables under the roof, front and back.
-    b.triangle({Point{0, ridge, -D}, Point{W, eave, -D}, Point{-W, eave, -D}}, {15, 31, 0},
-               {0, 31, 31}, gable);
-    b.triangle({Point{0, ridge, D}, Point{-W, eave, D}, Point{W, eave, D}}, {15, 31, 0},
-               {0, 31, 31}, gable);
-    // Roof: two slopes from the ridge (along z) down past the walls.
-    const int ex = W + overhang, ey = eave - 1, ez = D + overhang;
-    b.quad({0, ridge, ez}, {0, ridge, -ez}, {-ex, ey, -ez}, {-ex, ey, ez}, roof);
-    b.quad({0, ridge, -ez}, {0, ridge, ez}, {ex, ey, ez}, {ex, ey, -ez}, roof);
+    const auto plain = [](Point) { return std::pair<int, int>{15, 15}; };
+    b.polygon({{0, ridge, z}, {W, eave, z}, {-W, eave, z}}, gable, plain);
+    b.polygon({{0, ridge, D}, {-W, eave, D}, {W, eave, D}}, gable, plain);
+    // Roof: two slopes from the ridge (along z) down to the tops of the side walls, each laid
+    // over both diagonals; the triangles with both eave corners come twice, the eave corners in
+    // either order (the corners turned round, so that every triangle keeps its winding).
+    for (int side : {-1, 1}) {
+        const auto uv = [&](Point p) {
+            return std::pair<int, int>{across(side * p.z, -D, D), across(-p.y, -ridge, -eave)};
+        };
+        const Point topA{0, ridge, -side * D}, topB{0, ridge, side * D};
+        const Point lowB{side * W, eave, side * D}, lowA{side * W, eave, -side * D};
+        b.polygon({topA, topB, lowB}, roof, uv);
+        b.polygon({topA, lowB, lowA}, roof, uv);
+        b.polygon({lowA, topA, lowB}, roof, uv); // the same, lowA now first of the two
+        b.polygon({topA, topB, lowA}, roof, uv);
+        b.polygon({topB, lowB, lowA}, roof, uv);
+        b.polygon({lowA, topB, lowB}, roof, uv);
+    }
+    // The floor closes the house for views from below.
+    const Material floor{-1, toRgb565(rgb(92, 84, 76))};
+    const Point fl{-W, ground, z}, fr{W, ground, z}, bl{-W, ground, D}, br{W, ground, D};
+    b.polygon({br, bl, fl}, floor, plain);
+    b.polygon({br, fl, fr}, floor, plain);
     return b.file();
 }

@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+std::vector<std::string> listWords(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
 int run(const std::string& command) {
     const int status = std::system(command.c_str());
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

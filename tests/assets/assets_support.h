@@ -68,6 +68,9 @@ inline uint16_t pixel16(const SDL_Surface* s, int x, int y) {
     return reinterpret_cast<const uint16_t*>(row)[x];
 }
 
+// The whitespace-separated words of a text file, as the designer reads its texture list.
+std::vector<std::string> listWords(const std::string& path);
+
 // Runs a shell command line; its exit status, or -1 when it did not exit normally.
 int run(const std::string& command);
 // A fresh empty directory under the system's temporary directory, removed by the destructor.

@@ -1,15 +1,13 @@
-// The workspace: the texture list and its textures, the sample model, make-workspace copying
-// the template without ever overwriting a user's model or list, and the generator making the
-// same template on every run.
+// The workspace: the texture list and its textures, make-workspace copying the template
+// without ever overwriting a user's model or list, and the generator making the same template
+// on every run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "assets_support.h"
-#include "ostra3d.h"
 
 namespace fs = std::filesystem;
 
@@ -34,15 +32,6 @@ bool endsList(const std::string& word) {
     return word.compare(0, n, std::string("end"), 0, n) == 0;
 }
 
-std::vector<std::string> words(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(readBytes(path, bytes)) << path;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -56,7 +45,7 @@ std::string contents(const std::string& path) {
 } // namespace
 
 TEST(TextureList, NamesOnlyExistingTexturesAndEndsWithTheMarker) {
-    const std::vector<std::string> list = words(Template + "/Polyvane.txt");
+    const std::vector<std::string> list = listWords(Template + "/Polyvane.txt");
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list.back(), "end");
     std::set<std::string> seen;
@@ -73,7 +62,7 @@ TEST(TextureList, NamesOnlyExistingTexturesAndEndsWithTheMarker) {
 }
 
 TEST(Textures, AreRawSolidAndEachOfItsOwn) {
-    const std::vector<std::string> list = words(Template + "/Polyvane.txt");
+    const std::vector<std::string> list = listWords(Template + "/Polyvane.txt");
     std::set<std::vector<uint8_t>> distinct;
     for (size_t i = 0; i + 1 < list.size(); i++) {
         SCOPED_TRACE(list[i]);
@@ -91,59 +80,6 @@ TEST(Textures, AreRawSolidAndEachOfItsOwn) {
         distinct.insert(bytes);
     }
     EXPECT_EQ(distinct.size(), list.size() - 1) << "two textures are the same";
-}
-
-TEST(SampleModel, LoadsIntoTheDesignerAndFitsItsViewsAtZoomTwo) {
-    const std::string path = Template + "/Model3D.vxm";
-    Model3D model{};
-    std::vector<PolyPoint3D> points(256);
-    std::vector<DeltaList3D> tris(256);
-    ASSERT_EQ(Z3D_LoadModelChecked(path.c_str(), model, points.data(), tris.data(), 256),
-              Z3D_FileOK);
-    ASSERT_GT(model.PointCount, 2);
-    ASSERT_GT(model.PolyCount, 0);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readBytes(path, bytes));
-    EXPECT_EQ(bytes.size(), 60u + 24u * model.PointCount + 48u * model.PolyCount);
-    EXPECT_EQ(model.DepthSort, 1) << "drawn back to front wherever it is loaded";
-
-    // Pixel 53 + 2X of the front view lies in 4..103 for X in -24..25, and so on for the other
-    // views: -24..24 keeps every point in all three.
-    int lo[3] = {99, 99, 99}, hi[3] = {-99, -99, -99};
-    for (int i = 0; i < model.PointCount; i++) {
-        const int c[3] = {points[i].X, points[i].Y, points[i].Z};
-        for (int a = 0; a < 3; a++) {
-            EXPECT_GE(c[a], -24) << "point " << i;
-            EXPECT_LE(c[a], 24) << "point " << i;
-            lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
-        }
-    }
-    for (int a = 0; a < 3; a++) EXPECT_GE(hi[a] - lo[a], 20) << "a solid, not a flat model";
-
-    const int textures = static_cast<int>(words(Template + "/Polyvane.txt").size()) - 1;
-    std::set<int> used;
-    int flat = 0;
-    for (int i = 0; i < model.PolyCount; i++) {
-        SCOPED_TRACE("triangle " + std::to_string(i));
-        const DeltaList3D& t = tris[i];
-        const int p[3] = {t.P1, t.P2, t.P3};
-        for (int k : p) ASSERT_TRUE(k >= 0 && k < model.PointCount);
-        for (int uv : {t.U1, t.V1, t.U2, t.V2, t.U3, t.V3}) EXPECT_TRUE(uv >= 0 && uv <= 31);
-        // Three corners that span an area in space: the cross product of two edges is not 0.
-        const PolyPoint3D &a = points[p[0]], &b = points[p[1]], &c = points[p[2]];
-        const long ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-        const long vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-        EXPECT_TRUE(uy * vz - uz * vy || uz * vx - ux * vz || ux * vy - uy * vx) << "degenerate";
-        EXPECT_TRUE(t.UseTexture == 0 || t.UseTexture == 1);
-        if (t.UseTexture == 1) {
-            EXPECT_TRUE(t.TextureNo >= 0 && t.TextureNo < textures) << "slot " << t.TextureNo;
-            used.insert(t.TextureNo);
-        } else {
-            flat++;
-        }
-    }
-    EXPECT_GE(used.size(), 2u) << "shows texturing";
-    EXPECT_GE(flat, 1) << "shows flat colours";
 }
 
 TEST(MakeWorkspace, FillsAFreshDirectoryWithTheTemplate) {

@@ -222,10 +222,13 @@ void Z3D_SetupCBuffer(Model3D& model, PolyPoint3D* vertices, DeltaList3D* triang
 int Z3D_Culling(Model3D& model, CullVector3D& record);
 
 #if OSTRA_DESKTOP
-// Transforms, culls (BackCull), orders back to front (DepthSort) and fills every triangle.
+// Transforms, culls (BackCull), orders back to front (DepthSort: the first 256 triangles by
+// their centres, any further ones after them in list order) and fills every triangle.
 void Z3D_DrawModel(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
                    DeltaList3D* triangles, CullVector3D* culling, PolyPoint3D* centres);
-// Fills one triangle; 0 when it is degenerate (three equal x or three equal y).
+// Fills one triangle inside the render bounds (rows exclusive, columns inclusive), clipped to
+// the screen whatever its corners; a TextureNo outside 0..63 fills flat. 1 when drawn, 0 when
+// degenerate (three equal x or three equal y) or a corner names no vertex (0..PointCount-1).
 int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
                      DeltaList3D& triangle);
 // One pixel per corner of every triangle, in its Color, clipped to the screen.

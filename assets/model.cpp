@@ -153,7 +153,18 @@ std::vector<uint8_t> makeSampleModel(const std::vector<TextureArt>& textures) {
                    door = b.texture("wood.raw"), glass = b.texture("window.raw");
     const Material gable{-1, toRgb565(rgb(236, 222, 178))}, lit{-1, toRgb565(rgb(255, 210, 90))};
 
-    const int W = 16, D = 12, ground = -18, eave = 4, ridge = 20;
+    // Half width and half depth of the walls, the heights of ground, eaves and ridge, the half
+    // width of the door's frame and of the door, the door's top; the windows' half width and
+    // their top and bottom.
+    constexpr int W = 20, D = 15, ground = -22, eave = 4, ridge = 23;
+    constexpr int frame = 6, doorHalf = 4, doorTop = -6;
+    constexpr int pane = 3, paneTop = -5, paneBottom = -13;
+    // Each window's centre must be its wall piece's centre exactly, in the engine's integer
+    // arithmetic: even spans keep both halves whole.
+    static_assert((W - frame) % 2 == 0 && (eave - ground) % 2 == 0,
+                  "wall pieces have whole centres");
+    static_assert(paneTop + paneBottom == eave + ground, "windows sit at the walls' mid-height");
+
     // Bricks by position: across the front (x) or the sides (z), down from the eaves.
     const auto front = [&](Point p) {
         return std::pair<int, int>{across(p.x, -W, W), across(-p.y, -eave, -ground)};
@@ -171,30 +182,33 @@ std::vector<uint8_t> makeSampleModel(const std::vector<TextureArt>& textures) {
     // Front (z = -D, x to the right): a piece on each side with a window centred on it, and
     // between them the door in its frame. The frame's sides are five-cornered so that they end
     // at the door's top corners, leaving no corner of the door on the middle of their edges.
-    const int z = -D, doorTop = -4;
+    const int z = -D;
     for (int side : {-1, 1}) {
-        const int outer = side * W, inner = side * 6;
-        const int x0 = std::min(outer, inner), x1 = std::max(outer, inner);
+        const int x0 = std::min(side * W, side * frame), x1 = std::max(side * W, side * frame);
         b.polygon({{x0, eave, z}, {x1, eave, z}, {x1, ground, z}, {x0, ground, z}}, brick, front);
-        const int cx = side * 11;
-        b.quad({cx - 3, -3, z - 1}, {cx + 3, -3, z - 1}, {cx + 3, -11, z - 1}, {cx - 3, -11, z - 1},
-               glass);
+        const int cx = (x0 + x1) / 2;
+        b.quad({cx - pane, paneTop, z - 1}, {cx + pane, paneTop, z - 1},
+               {cx + pane, paneBottom, z - 1}, {cx - pane, paneBottom, z - 1}, glass);
     }
-    b.polygon({{-6, eave, z}, {-4, eave, z}, {-4, doorTop, z}, {-4, ground, z}, {-6, ground, z}},
+    const int f = frame, d = doorHalf;
+    b.polygon({{-f, eave, z}, {-d, eave, z}, {-d, doorTop, z}, {-d, ground, z}, {-f, ground, z}},
               brick, front);
-    b.polygon({{4, doorTop, z}, {4, eave, z}, {6, eave, z}, {6, ground, z}, {4, ground, z}}, brick,
+    b.polygon({{d, doorTop, z}, {d, eave, z}, {f, eave, z}, {f, ground, z}, {d, ground, z}}, brick,
               front);
-    b.polygon({{-4, eave, z}, {4, eave, z}, {4, doorTop, z}, {-4, doorTop, z}}, brick, front);
-    b.quad({-4, doorTop, z}, {4, doorTop, z}, {4, ground, z}, {-4, ground, z}, door);
+    b.polygon({{-d, eave, z}, {d, eave, z}, {d, doorTop, z}, {-d, doorTop, z}}, brick, front);
+    b.quad({-d, doorTop, z}, {d, doorTop, z}, {d, ground, z}, {-d, ground, z}, door);
 
     // Back (z = +D, seen from behind, x to the left) with a lit window in its middle.
     b.polygon({{W, eave, D}, {-W, eave, D}, {-W, ground, D}, {W, ground, D}}, brick, back);
-    b.quad({4, -3, D + 1}, {-4, -3, D + 1}, {-4, -11, D + 1}, {4, -11, D + 1}, lit);
+    b.quad({d, paneTop, D + 1}, {-d, paneTop, D + 1}, {-d, paneBottom, D + 1},
+           {d, paneBottom, D + 1}, lit);
     // The sides, each with a centred window.
     b.polygon({{-W, eave, D}, {-W, eave, -D}, {-W, ground, -D}, {-W, ground, D}}, brick, left);
-    b.quad({-W - 1, -3, 4}, {-W - 1, -3, -4}, {-W - 1, -11, -4}, {-W - 1, -11, 4}, glass);
+    b.quad({-W - 1, paneTop, d}, {-W - 1, paneTop, -d}, {-W - 1, paneBottom, -d},
+           {-W - 1, paneBottom, d}, glass);
     b.polygon({{W, eave, -D}, {W, eave, D}, {W, ground, D}, {W, ground, -D}}, brick, right);
-    b.quad({W + 1, -3, -4}, {W + 1, -3, 4}, {W + 1, -11, 4}, {W + 1, -11, -4}, glass);
+    b.quad({W + 1, paneTop, -d}, {W + 1, paneTop, d}, {W + 1, paneBottom, d},
+           {W + 1, paneBottom, -d}, glass);
 
     // Gables under the roof, front and back.
     const auto plain = [](Point) { return std::pair<int, int>{15, 15}; };
@@ -216,10 +230,13 @@ std::vector<uint8_t> makeSampleModel(const std::vector<TextureArt>& textures) {
         b.polygon({topB, lowB, lowA}, roof, uv);
         b.polygon({lowA, topB, lowB}, roof, uv);
     }
-    // The floor closes the house for views from below.
+    // The floor closes the house for views from below; like the roof it is laid over both
+    // diagonals.
     const Material floor{-1, toRgb565(rgb(92, 84, 76))};
     const Point fl{-W, ground, z}, fr{W, ground, z}, bl{-W, ground, D}, br{W, ground, D};
     b.polygon({br, bl, fl}, floor, plain);
     b.polygon({br, fl, fr}, floor, plain);
+    b.polygon({bl, fl, fr}, floor, plain);
+    b.polygon({bl, fr, br}, floor, plain);
     return b.file();
 }

@@ -118,9 +118,11 @@ void view(Picture& p, const ConsoleFont& font, int x0, int y0, int x1, int y1, i
         p.set(ox + static_cast<int>(std::lround(2.6 * std::cos(t))),
               oy + static_cast<int>(std::lround(2.6 * std::sin(t))), rgb(150, 158, 178));
     }
+    // The name goes in the upper left corner, where a model standing on the ground in front of
+    // the origin seldom reaches.
     int top, bottom;
     font.inkRows(name, top, bottom);
-    font.draw(p, x0 + 3, y1 - 2 - bottom, name, Dim);
+    font.draw(p, x0 + 3, y0 + 3 - top, name, Dim);
 }
 
 // ---- button icons, each centred on (cx, cy) ----

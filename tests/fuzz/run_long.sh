@@ -21,7 +21,7 @@ for f in "${fuzzers[@]}"; do
   per=$(( (runs + workers - 1) / workers ))
   echo "== $name: $workers jobs x $per runs"
   (cd "$work" && "$OLDPWD/$f" -jobs="$workers" -workers="$workers" -runs="$per" -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="$OLDPWD/$out/$name-" corpus "$OLDPWD/$corpus" \
+      -rss_limit_mb=2048 -artifact_prefix="$OLDPWD/$out/$name-" "$PWD/corpus" "$OLDPWD/$corpus" \
       >/dev/null 2>&1) || echo "   $name reported a finding: see $out"
   for log in "$work"/fuzz-*.log; do grep -E '^#[0-9]+.*DONE' "$log" | tail -n 1; done \
     | awk -v n="$name" '{gsub("#","",$1); runs+=$1; cov=$4} END {print "   " n ": " runs " executions, last cov " cov}'

@@ -11,12 +11,13 @@
 
 namespace {
 
+constexpr double Pi = 3.14159265358979323846;
+
 const Rgb Panel = rgb(44, 48, 58);
 const Rgb Well = rgb(11, 13, 18);
 const Rgb WellShadow = rgb(22, 24, 30); // inset border, top and left
 const Rgb WellLight = rgb(84, 90, 106); // inset border, bottom and right
 const Rgb Face = rgb(72, 79, 95);
-const Rgb FaceLight = rgb(122, 130, 150);
 const Rgb FaceShadow = rgb(26, 28, 35);
 const Rgb Label = rgb(230, 234, 242);
 const Rgb Dim = rgb(96, 104, 122);   // view titles
@@ -114,7 +115,7 @@ void view(Picture& p, const ConsoleFont& font, int x0, int y0, int x1, int y1, i
     font.drawCentred(p, ox + 8, y0 + 6, upward, upColour);
 
     for (int a = 0; a < 360; a += 15) {
-        const double t = a * M_PI / 180;
+        const double t = a * Pi / 180;
         p.set(ox + static_cast<int>(std::lround(2.6 * std::cos(t))),
               oy + static_cast<int>(std::lround(2.6 * std::sin(t))), rgb(150, 158, 178));
     }
@@ -168,9 +169,8 @@ void iconSave(Picture& p, int cx, int cy) {
     // A floppy disk: dark body, metal shutter at the top, white label below.
     const int x0 = cx - 7, y0 = cy - 7, x1 = cx + 7, y1 = cy + 7;
     p.fill(x0, y0, x1, y1, rgb(40, 70, 140));
-    p.set(x1, y0, Face);
     p.frame(x0, y0, x1, y1, rgb(20, 34, 70));
-    p.set(x1, y0, Face);
+    p.set(x1, y0, Face); // the clipped corner
     p.line(x1 - 1, y0, x1, y0 + 1, rgb(20, 34, 70));
     p.fill(x0 + 3, y0 + 1, x1 - 4, y0 + 5, rgb(190, 196, 208));
     p.fill(x1 - 6, y0 + 2, x1 - 5, y0 + 4, rgb(40, 70, 140));
@@ -201,7 +201,7 @@ void iconPreview(Picture& p, int cx, int cy) {
     polygon(p, {x, x + 6, x + 6, x}, {y, y - 3, y + 4, y + 7}, rgb(38, 64, 156));
     int px = 0, py = 0;
     for (int a = 160; a >= 20; a -= 10) {
-        const double t = a * M_PI / 180;
+        const double t = a * Pi / 180;
         const int ax = cx + static_cast<int>(std::lround(11 * std::cos(t)));
         const int ay = cy + 5 + static_cast<int>(std::lround(4 * std::sin(t)));
         if (a != 160) p.line(px, py, ax, ay, Label);
@@ -223,6 +223,8 @@ Picture makePanel(const ConsoleFont& font) {
     font.drawCentred(p, 158, 156, "PREVIEW", rgb(40, 44, 56));
 
     // ---- the button column: face, icon above, label below ----
+    // The press rectangles of the first four buttons touch; each face stops one row short of
+    // the next, so that they read as separate buttons.
     struct Tool {
         int y0, y1;
         const char* label;

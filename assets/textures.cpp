@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int N = 32;
+constexpr double Pi = 3.14159265358979323846;
 
 uint32_t hash(uint32_t a, uint32_t b, uint32_t seed) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ seed * 0xC2B2AE3Du;
@@ -113,7 +114,7 @@ Rgb stone(int x, int y) {
 
 Rgb wood(int x, int y) {
     const double warp = fbm(x, y, 4, 3, 31) * 6.0;
-    const double rings = std::sin((x + warp) * 2 * M_PI * 5 / N);
+    const double rings = std::sin((x + warp) * 2 * Pi * 5 / N);
     const double fibre = noise(x, y * 0.125, 32, 33);
     const double t = 0.5 + 0.3 * rings + 0.2 * (fibre - 0.5);
     return mix(rgb(112, 66, 30), rgb(196, 138, 78), t);
@@ -143,8 +144,8 @@ Rgb grass(int x, int y) {
 }
 
 Rgb water(int x, int y) {
-    const double w1 = std::sin((x + 2 * y) * 2 * M_PI / 32 + fbm(x, y, 4, 2, 61) * 4);
-    const double w2 = std::sin((x - y) * 2 * M_PI * 2 / 32 + fbm(x, y, 4, 2, 63) * 3);
+    const double w1 = std::sin((x + 2 * y) * 2 * Pi / 32 + fbm(x, y, 4, 2, 61) * 4);
+    const double w2 = std::sin((x - y) * 2 * Pi * 2 / 32 + fbm(x, y, 4, 2, 63) * 3);
     const double t = 0.5 + 0.25 * w1 + 0.25 * w2;
     Rgb c = mix(rgb(16, 60, 130), rgb(50, 130, 200), t);
     if (t > 0.9) c = mix(c, rgb(200, 235, 255), (t - 0.9) * 6);
@@ -189,14 +190,14 @@ Rgb roofTiles(int x, int y) {
 
 Rgb marble(int x, int y) {
     const double warp = fbm(x, y, 4, 4, 91) * 10.0;
-    const double vein = std::fabs(std::sin((x + y + warp) * 2 * M_PI / 32));
+    const double vein = std::fabs(std::sin((x + y + warp) * 2 * Pi / 32));
     const double t = std::pow(vein, 0.35);
     Rgb c = mix(rgb(96, 100, 112), rgb(236, 234, 228), t);
     return shade(c, 0.95 + 0.1 * noise(x, y, 16, 93));
 }
 
 Rgb sand(int x, int y) {
-    const double ripple = std::sin((y + fbm(x, y, 4, 2, 101) * 6) * 2 * M_PI * 4 / N);
+    const double ripple = std::sin((y + fbm(x, y, 4, 2, 101) * 6) * 2 * Pi * 4 / N);
     const double grain = (hash(x, y, 103) % 100) / 100.0;
     const double t = 0.5 + 0.2 * ripple + 0.25 * (grain - 0.5);
     return mix(rgb(178, 146, 92), rgb(236, 210, 150), t);

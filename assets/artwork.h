@@ -1,5 +1,5 @@
-// The parts of the artwork generator: the designer's pictures, the textures and their list,
-// the sample model and the handheld's font picture. Each part is a pure function of its
+// The pieces of the artwork generator: the designer's pictures, the textures and their list,
+// the sample model and the handheld's font picture. Each piece is a pure function of its
 // inputs, so a workspace made twice is the same byte for byte.
 #ifndef OSTRA_ASSETS_ARTWORK_H
 #define OSTRA_ASSETS_ARTWORK_H

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -194,6 +195,7 @@ struct Reader {
     const std::string& bytes;
     size_t at = 0;
     bool take(void* into, size_t size) {
+        if (size == 0) return true;
         if (bytes.size() - at < size) return false;
         std::memcpy(into, bytes.data() + at, size);
         at += size;
@@ -212,6 +214,9 @@ struct Reader {
 // The reading process: the library reads the file and the scene is sent back over fd. Status
 // 0 with a scene, 1 with the library's error text.
 [[noreturn]] void readInChild(const std::string& in, int fd) {
+    // A fault in the library ends this process by its signal, for the import to report, even
+    // where a debugging build of the tool has handlers of its own for them.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(fault, SIG_DFL);
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
                                                      aiProcess_ValidateDataStructure);

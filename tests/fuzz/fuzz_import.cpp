@@ -13,18 +13,22 @@
 
 namespace {
 
+// The folder's name lives in a plain array, so that it is still there when the exit handler
+// that removes the folder runs.
+char madeFolder[] = "/tmp/ostra-fuzz-import-XXXXXX";
+
 std::string folder() {
-    static const std::string made = [] {
-        char name[] = "/tmp/ostra-fuzz-import-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
+    static const bool made = [] {
+        if (mkdtemp(madeFolder) == nullptr) std::abort();
         std::atexit([] {
             for (const char* f : {"in.obj", "in.gltf", "scratch.mtl", "out.vxm"})
-                unlink((std::string(folder()) + "/" + f).c_str());
-            rmdir(folder().c_str());
+                unlink((std::string(madeFolder) + "/" + f).c_str());
+            rmdir(madeFolder);
         });
-        return std::string(name);
+        return true;
     }();
-    return made;
+    (void)made;
+    return madeFolder;
 }
 
 void put(const std::string& path, const uint8_t* data, size_t size) {

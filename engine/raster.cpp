@@ -45,7 +45,9 @@ struct ListWindow {
 // What the fill of one triangle reads from the settings, taken once when the call starts.
 struct Fill {
     bool blend;
-    int alpha;
+    int alpha;                         // clamped to 0..100, the rows of ALPHA
+    const int32_t *alphaIn, *alphaOut; // ALPHA[alpha] and ALPHA[100 - alpha]
+    uint16_t key;                      // the colour key, which blends nothing
     uint16_t colour;
     const uint16_t* texels;        // the texture slot, or null for a flat fill
     int64_t boundLeft, boundRight; // columns of the flat clip: the render bounds
@@ -224,29 +226,56 @@ bool staysInTexture(uint32_t start, uint32_t step, int n) {
     return start < X32 && last >= 0 && last < X32;
 }
 
-void paintTexels(uint16_t* pixel, int n, const uint16_t* texels, uint32_t u, uint32_t du,
-                 uint32_t v, uint32_t dv) {
-    for (; n > 0; n--, pixel++, u += du, v += dv) {
-        const uint16_t texel = texelAt(texels, u, v);
-        // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
-        if (OSTRA_DESKTOP || texel != 0) *pixel = texel;
+// Calls put(k, texel) for the n texels of a row, k = 0 .. n - 1, u and v starting at the first
+// and stepping by du and dv.
+template <typename Put>
+void forTexels(int n, const uint16_t* texels, uint32_t u, uint32_t du, uint32_t v, uint32_t dv,
+               Put put) {
+    if (!staysInTexture(u, du, n) || !staysInTexture(v, dv, n)) {
+        for (int k = 0; k < n; k++, u += du, v += dv) put(k, texelAt(texels, u, v));
+        return;
     }
-}
-
-// The same for a row that stays inside the texture. u and v travel in one 64-bit word, v in
-// the high half: both stay within 0 .. 32.0, so neither half carries into the other and one
-// addition steps both. With the limits gone and the loop unrolled, a pixel costs about 9
-// instructions on x86-64 instead of 20 (desktop build, bench/callgrind.sh).
-void paintTexelsInside(uint16_t* pixel, int n, const uint16_t* texels, uint32_t u, uint32_t du,
-                       uint32_t v, uint32_t dv) {
+    // The row stays inside the texture. u and v travel in one 64-bit word, v in the high half:
+    // both stay within 0 .. 32.0, so neither half carries into the other and one addition
+    // steps both. With the limits gone and the loop unrolled, a pixel costs about 9
+    // instructions on x86-64 instead of 20 (desktop build, bench/callgrind.sh).
     uint64_t uv = uint64_t{v} << 32 | u;
     const uint64_t step = (static_cast<uint64_t>(int64_t{static_cast<int32_t>(dv)}) << 32) +
                           static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)});
 #pragma GCC unroll 4
-    for (; n > 0; n--, pixel++, uv += step) {
-        const uint16_t texel = texels[(uv >> 48) * 32 + (static_cast<uint32_t>(uv) >> 16)];
-        if (OSTRA_DESKTOP || texel != 0) *pixel = texel;
+    for (int k = 0; k < n; k++, uv += step)
+        put(k, texels[(uv >> 48) * 32 + (static_cast<uint32_t>(uv) >> 16)]);
+}
+
+// Blends row y from column first on, colours(put) handing the colour of each pixel k to
+// put(k, colour) in order, as Video_DrawAlphaPixel would: the colour key draws nothing,
+// and the globals end with the values of the row's last blended pixel.
+template <typename Colours>
+void blendRow(OSTRA_TARGET int y, int first, const Fill& fill, Colours colours) {
+    const uint16_t* under = Video_GetBlendRow(TARGET_ARG y);
+    if (under == nullptr) {
+        // A surface that is not the full screen is read clamped; only the call does that.
+        colours([&](int k, uint16_t colour) {
+            Video_DrawAlphaPixel(TARGET_ARG first + k, y, colour, fill.alpha);
+        });
+        return;
     }
+    under += first;
+    uint16_t* pixel = rowStart(y) + first;
+    const uint16_t key = fill.key;
+    const int32_t *in = fill.alphaIn, *out = fill.alphaOut;
+    int lastBlended = -1;
+    uint16_t lastColour = 0, lastUnder = 0;
+    // Reading and writing the row directly with the two ALPHA rows looked up once costs about
+    // 18 instructions a pixel instead of 137 for a call per pixel (bench/callgrind.sh).
+    colours([&](int k, uint16_t colour) {
+        if (colour == key) return;
+        lastUnder = under[k];
+        pixel[k] = Video_BlendColor(in, out, colour, lastUnder);
+        lastColour = colour;
+        lastBlended = k;
+    });
+    if (lastBlended >= 0) Video_SetBlendGlobals(lastColour, lastUnder, fill.alpha);
 }
 
 // One flat row. Whether it shows is decided on the render bounds (a span that shrinks to one
@@ -259,8 +288,10 @@ void fillFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
     const int last = static_cast<int>(std::min<int64_t>(xr, ScreenWidth - 1));
     if (first > last) return;
     if (fill.blend) {
-        for (int x = first; x <= last; x++)
-            Video_DrawAlphaPixel(TARGET_ARG x, y, fill.colour, fill.alpha);
+        blendRow(TARGET_ARG y, first, fill, [&](auto put) {
+            if (fill.colour == fill.key) return;
+            for (int k = 0; k <= last - first; k++) put(k, fill.colour);
+        });
         return;
     }
     uint16_t* pixel = rowStart(y) + first;
@@ -286,22 +317,26 @@ void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right
     uint32_t u = static_cast<uint32_t>(left.U) + static_cast<uint32_t>(first - xl) * du;
     uint32_t v = static_cast<uint32_t>(left.V) + static_cast<uint32_t>(first - xl) * dv;
     const uint16_t* texels = fill.texels;
+    const int n = last - first + 1;
     if (fill.blend) {
-        for (int x = first; x <= last; x++, u += du, v += dv)
-            Video_DrawAlphaPixel(TARGET_ARG x, y, texelAt(texels, u, v), fill.alpha);
+        blendRow(TARGET_ARG y, first, fill,
+                 [&](auto put) { forTexels(n, texels, u, du, v, dv, put); });
         return;
     }
-    const int n = last - first + 1;
-    if (staysInTexture(u, du, n) && staysInTexture(v, dv, n))
-        paintTexelsInside(rowStart(y) + first, n, texels, u, du, v, dv);
-    else
-        paintTexels(rowStart(y) + first, n, texels, u, du, v, dv);
+    uint16_t* pixel = rowStart(y) + first;
+    forTexels(n, texels, u, du, v, dv, [pixel](int k, uint16_t texel) {
+        // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
+        if (OSTRA_DESKTOP || texel != 0) pixel[k] = texel;
+    });
 }
 
 Fill fillFor(const DeltaList3D& triangle) {
     Fill fill;
     fill.blend = Z3D_AlphaBlend == 1;
-    fill.alpha = Z3D_Alpha;
+    fill.alpha = std::clamp(Z3D_Alpha, 0, 100);
+    fill.alphaIn = ALPHA[fill.alpha];
+    fill.alphaOut = ALPHA[100 - fill.alpha];
+    fill.key = cKey;
     fill.colour = triangle.Color;
     // A slot outside the store fills the triangle flat with its colour.
     const bool slotExists = triangle.TextureNo >= 0 && triangle.TextureNo < Z3D_TextureSlots;

@@ -162,17 +162,24 @@ unsigned short Video_GetPixel(OSTRA_TARGET int x, int y) {
 #endif
 }
 
-void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int alpha) {
-    if (colour == cKey) return;
+const uint16_t* Video_GetBlendRow(OSTRA_TARGET int y) {
+#if OSTRA_DESKTOP
+    if (target == nullptr || target->pixels == nullptr || target->format->BytesPerPixel != 2 ||
+        target->w < ScreenWidth || target->h <= y)
+        return nullptr;
+    const auto* row = static_cast<const uint8_t*>(target->pixels) + y * target->pitch;
+    return reinterpret_cast<const uint16_t*>(row);
+#else
+    return bb + y * ScreenWidth;
+#endif
+}
+
+void Video_SetBlendGlobals(uint16_t colour, uint16_t under, int alpha) {
     // ALPHA has rows 0..100 only.
     alpha = std::clamp(alpha, 0, 100);
     sColor = colour;
     dColor = 0;
-#if OSTRA_DESKTOP
-    gc = Video_GetPixel(target, x, y);
-#else
-    gc = Video_GetPixel(x, y);
-#endif
+    gc = under;
     const int32_t* in = ALPHA[alpha];
     const int32_t* out = ALPHA[100 - alpha];
     sRed = Video_GetRed(sColor);
@@ -185,6 +192,15 @@ void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int 
     dBlue = Video_GetBlue(gc);
     blue = static_cast<uint16_t>(in[sBlue] + out[dBlue]);
     rColor = static_cast<uint16_t>(red * 2048 + green * 64 + blue + dColor);
+}
+
+void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int alpha) {
+    if (colour == cKey) return;
+#if OSTRA_DESKTOP
+    Video_SetBlendGlobals(colour, Video_GetPixel(target, x, y), alpha);
+#else
+    Video_SetBlendGlobals(colour, Video_GetPixel(x, y), alpha);
+#endif
     if (onScreen(x, y)) rowStart(y)[x] = rColor;
 }
 

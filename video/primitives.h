@@ -59,6 +59,29 @@ extern uint16_t sRed, sGreen, sBlue, dRed, dGreen, dBlue, red, green, blue;
 void Video_FillAlphaTable();
 
 // ---------------------------------------------------------------------------------------------
+// Blending runs of pixels. Video_DrawAlphaPixel blends one pixel with a call; a caller that
+// blends a whole row can use these instead and get the same pixels and the same globals.
+// ---------------------------------------------------------------------------------------------
+
+// colour blended over under with in = ALPHA[a] and out = ALPHA[100 - a], a in 0..100: each
+// channel in[source] + out[under], packed as red * 2048 + green * 64 + blue. Every channel sum
+// is at most 31, so the packed sum is the packing of the three sums.
+inline uint16_t Video_BlendColor(const int32_t* in, const int32_t* out, uint16_t colour,
+                                 uint16_t under) {
+    const int32_t source = in[colour >> 11] * 2048 + in[(colour >> 6) & 31] * 64 + in[colour & 31];
+    return static_cast<uint16_t>(source + out[under >> 11] * 2048 + out[(under >> 6) & 31] * 64 +
+                                 out[under & 31]);
+}
+// The row from which Video_DrawAlphaPixel reads the pixels of row y (0..239), x 0..319. Desktop:
+// row y of the surface given, or null when that surface is not 16-bit or holds less than 320
+// columns or y + 1 rows (Video_GetPixel then reads it clamped, so only the call gives the same
+// result). Handheld: row y of bb.
+const uint16_t* Video_GetBlendRow(OSTRA_TARGET int y);
+// Leaves in the blend globals what Video_DrawAlphaPixel leaves after blending colour over the
+// pixel under at alpha percent (clamped to 0..100).
+void Video_SetBlendGlobals(uint16_t colour, uint16_t under, int alpha);
+
+// ---------------------------------------------------------------------------------------------
 // Colours. Every channel is 5 bits; green lives in bits 10..6, so bit 5 of built colours is 0.
 // ---------------------------------------------------------------------------------------------
 

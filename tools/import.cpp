@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,22 +174,46 @@ struct SceneData {
 };
 static_assert(std::is_trivially_copyable<SourceTriangle>::value, "triangles cross a pipe as bytes");
 
-// The pipe between the reading process and the import.
-bool writeBytes(int fd, const void* data, size_t size) {
+// The channel between the import and its reading process: whole buffers, retried after
+// signals; a send to a process that has gone fails instead of raising SIGPIPE.
+bool sendAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = write(fd, p, size);
+        ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n, size -= size_t(n);
     }
     return true;
 }
-template <typename T> bool writeValue(int fd, const T& v) {
-    return writeBytes(fd, &v, sizeof v);
+bool readFull(int fd, void* into, size_t size) {
+    char* p = static_cast<char*>(into);
+    while (size > 0) {
+        ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n, size -= size_t(n);
+    }
+    return true;
 }
-bool writeText(int fd, const std::string& text) {
-    return writeValue(fd, uint32_t(text.size())) && writeBytes(fd, text.data(), text.size());
+// A message: its length, then its bytes.
+bool sendMessage(int fd, const std::string& bytes) {
+    const uint64_t n = bytes.size();
+    return sendAll(fd, &n, sizeof n) && sendAll(fd, bytes.data(), bytes.size());
+}
+bool readMessage(int fd, std::string& bytes) {
+    uint64_t n;
+    if (!readFull(fd, &n, sizeof n) || n > (uint64_t(1) << 32)) return false;
+    bytes.resize(size_t(n));
+    return readFull(fd, &bytes[0], bytes.size());
+}
+
+template <typename T> void append(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+void appendText(std::string& out, const std::string& text) {
+    append(out, uint32_t(text.size()));
+    out += text;
 }
 
 struct Reader {
@@ -211,39 +236,58 @@ struct Reader {
     }
 };
 
-// The reading process: the library reads the file and the scene is sent back over fd. Status
-// 0 with a scene, 1 with the library's error text.
-[[noreturn]] void readInChild(const std::string& in, int fd) {
+// One file through the library, as the answer to send back: a byte 0 and the scene, or a byte
+// 1 and the library's error text.
+std::string readOneFile(Assimp::Importer& importer, const std::string& in) {
+    std::string answer;
+    const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
+                                                     aiProcess_ValidateDataStructure);
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        append(answer, uint8_t(1));
+        appendText(answer, importer.GetErrorString());
+        return answer;
+    }
+    SceneData data;
+    collect(scene, scene->mRootNode, aiMatrix4x4(), data.triangles, data.skippedFaces);
+    append(answer, uint8_t(0));
+    append(answer, int32_t(data.skippedFaces));
+    append(answer, uint64_t(data.triangles.size()));
+    answer.append(reinterpret_cast<const char*>(data.triangles.data()),
+                  data.triangles.size() * sizeof(SourceTriangle));
+    append(answer, uint32_t(scene->mNumMaterials));
+    for (unsigned m = 0; m < scene->mNumMaterials; m++) {
+        Material material = readMaterial(scene->mMaterials[m]);
+        append(answer, material.colour);
+        appendText(answer, material.texture);
+    }
+    return answer;
+}
+
+// The reading process: takes file names from fd and answers each, until the import closes it.
+[[noreturn]] void serveReads(int fd) {
     // A fault in the library ends this process by its signal, for the import to report, even
     // where a debugging build of the tool has handlers of its own for them.
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(fault, SIG_DFL);
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
-                                                     aiProcess_ValidateDataStructure);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        writeText(fd, importer.GetErrorString());
-        _exit(1);
-    }
-    SceneData data;
-    collect(scene, scene->mRootNode, aiMatrix4x4(), data.triangles, data.skippedFaces);
-    bool sent =
-        writeValue(fd, int32_t(data.skippedFaces)) &&
-        writeValue(fd, uint64_t(data.triangles.size())) &&
-        writeBytes(fd, data.triangles.data(), data.triangles.size() * sizeof(SourceTriangle)) &&
-        writeValue(fd, uint32_t(scene->mNumMaterials));
-    for (unsigned m = 0; sent && m < scene->mNumMaterials; m++) {
-        Material material = readMaterial(scene->mMaterials[m]);
-        sent = writeValue(fd, material.colour) && writeText(fd, material.texture);
-    }
-    _exit(sent ? 0 : 2);
+    std::string in;
+    while (readMessage(fd, in))
+        if (!sendMessage(fd, readOneFile(importer, in))) break;
+    _exit(0);
 }
 
-// Reads in through the library in a process of its own, so that a file that makes the library
-// crash or abort costs only that process: the import then fails with a message instead of
-// taking the tool down. Returns false with error set when no scene came back.
-bool readScene(const std::string& in, SceneData& data, std::string& error) {
+// The library reads files in a process of its own, so that a file that makes it crash or abort
+// costs only that process: the import then fails with a message instead of taking the tool
+// down. The process stays for further files (a program that imports many pays for starting it
+// once) and is started again after it was lost.
+struct ReadingProcess {
+    pid_t pid = -1;
+    int fd = -1;
+};
+ReadingProcess reading;
+
+bool startReading(std::string& error) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         error = std::string("cannot start the reader: ") + std::strerror(errno);
         return false;
     }
@@ -256,38 +300,44 @@ bool readScene(const std::string& in, SceneData& data, std::string& error) {
     }
     if (child == 0) {
         close(fds[0]);
-        readInChild(in, fds[1]);
+        serveReads(fds[1]);
     }
     close(fds[1]);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, size_t(n));
-    }
-    close(fds[0]);
+    reading = {child, fds[0]};
+    return true;
+}
+
+// The reading process ended without answering: says how, and forgets it.
+std::string readingLost() {
+    close(reading.fd);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    Reader r{bytes};
-    if (WIFSIGNALED(status)) {
-        error = format("the importer stopped on signal %d (%s) while reading it", WTERMSIG(status),
-                       strsignal(WTERMSIG(status)));
+    while (waitpid(reading.pid, &status, 0) < 0 && errno == EINTR) {}
+    reading = {};
+    if (WIFSIGNALED(status))
+        return format("the importer stopped on signal %d (%s) while reading it", WTERMSIG(status),
+                      strsignal(WTERMSIG(status)));
+    return format("the importer ended with status %d while reading it", WEXITSTATUS(status));
+}
+
+// Reads in through the reading process. Returns false with error set when no scene came back.
+bool readScene(const std::string& in, SceneData& data, std::string& error) {
+    if (reading.pid < 0 && !startReading(error)) return false;
+    std::string answer;
+    if (!sendMessage(reading.fd, in) || !readMessage(reading.fd, answer)) {
+        error = readingLost();
         return false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::string text;
-        error = WIFEXITED(status) && WEXITSTATUS(status) == 1 && r.text(text)
-                    ? text
-                    : format("the importer ended with status %d", WEXITSTATUS(status));
+    Reader r{answer};
+    uint8_t kind = 1;
+    if (!r.value(kind) || kind != 0) {
+        if (!r.text(error)) error = "the importer's answer was cut short";
         return false;
     }
     int32_t skipped;
     uint64_t triangles;
     uint32_t materials;
     bool ok = r.value(skipped) && r.value(triangles) &&
-              triangles <= (bytes.size() - r.at) / sizeof(SourceTriangle);
+              triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
     if (ok) {
         data.skippedFaces = skipped;
         data.triangles.resize(size_t(triangles));

@@ -14,12 +14,16 @@
 namespace {
 
 // The folder's name lives in a plain array, so that it is still there when the exit handler
-// that removes the folder runs.
-char madeFolder[] = "/tmp/ostra-fuzz-import-XXXXXX";
+// that removes the folder runs. A memory-backed folder where there is one: the import syncs the
+// model it writes to the disk, which on a real disk costs far more than the import.
+char madeFolder[] = "/dev/shm/ostra-fuzz-import-XXXXXX";
 
 std::string folder() {
     static const bool made = [] {
-        if (mkdtemp(madeFolder) == nullptr) std::abort();
+        if (mkdtemp(madeFolder) == nullptr) {
+            std::strcpy(madeFolder, "/tmp/ostra-fuzz-import-XXXXXX");
+            if (mkdtemp(madeFolder) == nullptr) std::abort();
+        }
         std::atexit([] {
             for (const char* f : {"in.obj", "in.gltf", "scratch.mtl", "out.vxm"})
                 unlink((std::string(madeFolder) + "/" + f).c_str());

@@ -50,6 +50,7 @@ struct Fill {
     uint16_t key;                      // the colour key, which blends nothing
     uint16_t colour;
     const uint16_t* texels;        // the texture slot, or null for a flat fill
+    const uint16_t* rows[32];      // its texel rows
     int64_t boundLeft, boundRight; // columns of the flat clip: the render bounds
     int64_t clipLeft, clipRight;   // columns of the textured clip
 };
@@ -229,22 +230,22 @@ bool staysInTexture(uint32_t start, uint32_t step, int n) {
 // Calls put(k, texel) for the n texels of a row, k = 0 .. n - 1, u and v starting at the first
 // and stepping by du and dv.
 template <typename Put>
-void forTexels(int n, const uint16_t* texels, uint32_t u, uint32_t du, uint32_t v, uint32_t dv,
-               Put put) {
+void forTexels(int n, const uint16_t* texels, const uint16_t* const* rows, uint32_t u, uint32_t du,
+               uint32_t v, uint32_t dv, Put put) {
     if (!staysInTexture(u, du, n) || !staysInTexture(v, dv, n)) {
         for (int k = 0; k < n; k++, u += du, v += dv) put(k, texelAt(texels, u, v));
         return;
     }
     // The row stays inside the texture. u and v travel in one 64-bit word, v in the high half:
     // both stay within 0 .. 32.0, so neither half carries into the other and one addition
-    // steps both. With the limits gone and the loop unrolled, a pixel costs about 9
-    // instructions on x86-64 instead of 20 (desktop build, bench/callgrind.sh).
+    // steps both. With the limits gone, the texel row taken from a table of row pointers (a
+    // load instead of a shift and an add) and the loop unrolled by 8, a full-screen textured
+    // pixel costs 9.5 instructions on x86-64 instead of 20 (desktop build, bench/callgrind.sh).
     uint64_t uv = uint64_t{v} << 32 | u;
     const uint64_t step = (static_cast<uint64_t>(int64_t{static_cast<int32_t>(dv)}) << 32) +
                           static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)});
-#pragma GCC unroll 4
-    for (int k = 0; k < n; k++, uv += step)
-        put(k, texels[(uv >> 48) * 32 + (static_cast<uint32_t>(uv) >> 16)]);
+#pragma GCC unroll 8
+    for (int k = 0; k < n; k++, uv += step) put(k, rows[uv >> 48][static_cast<uint32_t>(uv) >> 16]);
 }
 
 // Blends row y from column first on, colours(put) handing the colour of each pixel k to
@@ -266,8 +267,8 @@ void blendRow(OSTRA_TARGET int y, int first, const Fill& fill, Colours colours) 
     const int32_t *in = fill.alphaIn, *out = fill.alphaOut;
     int lastBlended = -1;
     uint16_t lastColour = 0, lastUnder = 0;
-    // Reading and writing the row directly with the two ALPHA rows looked up once costs about
-    // 18 instructions a pixel instead of 137 for a call per pixel (bench/callgrind.sh).
+    // Reading and writing the row directly with the two ALPHA rows looked up once costs 16
+    // instructions a full-screen pixel instead of 137 for a call per pixel (bench/callgrind.sh).
     colours([&](int k, uint16_t colour) {
         if (colour == key) return;
         lastUnder = under[k];
@@ -320,11 +321,11 @@ void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right
     const int n = last - first + 1;
     if (fill.blend) {
         blendRow(TARGET_ARG y, first, fill,
-                 [&](auto put) { forTexels(n, texels, u, du, v, dv, put); });
+                 [&](auto put) { forTexels(n, texels, fill.rows, u, du, v, dv, put); });
         return;
     }
     uint16_t* pixel = rowStart(y) + first;
-    forTexels(n, texels, u, du, v, dv, [pixel](int k, uint16_t texel) {
+    forTexels(n, texels, fill.rows, u, du, v, dv, [pixel](int k, uint16_t texel) {
         // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
         if (OSTRA_DESKTOP || texel != 0) pixel[k] = texel;
     });
@@ -343,6 +344,8 @@ Fill fillFor(const DeltaList3D& triangle) {
     fill.texels = triangle.UseTexture == 1 && slotExists
                       ? &Texture[triangle.TextureNo * Z3D_TextureTexels]
                       : nullptr;
+    if (fill.texels)
+        for (int tv = 0; tv < 32; tv++) fill.rows[tv] = fill.texels + tv * 32;
     fill.boundLeft = Z3D_LoX;
     fill.boundRight = Z3D_HiX;
 #if OSTRA_DESKTOP

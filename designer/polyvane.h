@@ -25,13 +25,13 @@ constexpr int MaxTriangles = 256;
 constexpr const char* ModelFile = "Model3D.vxm";
 
 // ---- the model being edited ----
-extern Model3D Model;       // header; counts refreshed before every save and preview
-extern PolyPoint3D* panel;  // 256 vertices, 0 .. pcount-1 in use
-extern DeltaList3D* plist;  // 256 triangles, 0 .. count-1 in use
-extern CullVector3D* vec;   // 256 culling records of the preview draw
-extern PolyPoint3D* cbuff;  // 256 centres of the preview draw
-extern int32_t pcount;      // [0] vertices in use
-extern int32_t count;       // [0] triangles in use
+extern Model3D Model;      // header; counts refreshed before every save and preview
+extern PolyPoint3D* panel; // 256 vertices, 0 .. pcount-1 in use
+extern DeltaList3D* plist; // 256 triangles, 0 .. count-1 in use
+extern CullVector3D* vec;  // 256 culling records of the preview draw
+extern PolyPoint3D* cbuff; // 256 centres of the preview draw
+extern int32_t pcount;     // [0] vertices in use
+extern int32_t count;      // [0] triangles in use
 
 // ---- editor state ----
 extern int32_t Edit;    // [0] 0 idle, 1 add points, 2 pick corners, 3 move the selected point

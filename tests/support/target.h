@@ -21,11 +21,9 @@ class TestTarget {
 #if OSTRA_DESKTOP
         surface_ = SDL_CreateRGBSurfaceFrom(&store_[GuardRows * Pitch], ScreenWidth, ScreenHeight,
                                             16, Pitch * 2, 0xF800, 0x07E0, 0x001F, 0);
-        for (int y = 0; y < ScreenHeight; y++)
-            display[y] = &store_[(GuardRows + y) * Pitch];
+        for (int y = 0; y < ScreenHeight; y++) display[y] = &store_[(GuardRows + y) * Pitch];
 #else
-        for (int y = 0; y < ScreenHeight; y++)
-            VScreen[y] = y * ScreenWidth;
+        for (int y = 0; y < ScreenHeight; y++) VScreen[y] = y * ScreenWidth;
         back = bb;
 #endif
         Video_FillAlphaTable();
@@ -40,7 +38,9 @@ class TestTarget {
     TestTarget& operator=(const TestTarget&) = delete;
 
 #if OSTRA_DESKTOP
-    SDL_Surface* surface() { return surface_; }
+    SDL_Surface* surface() {
+        return surface_;
+    }
 #endif
 
     uint16_t& at(int x, int y) {
@@ -52,15 +52,13 @@ class TestTarget {
     }
     void clear(uint16_t colour) {
         for (int y = 0; y < ScreenHeight; y++)
-            for (int x = 0; x < ScreenWidth; x++)
-                at(x, y) = colour;
+            for (int x = 0; x < ScreenWidth; x++) at(x, y) = colour;
     }
     // Pixels that differ from colour inside the screen.
     int countNot(uint16_t colour) {
         int n = 0;
         for (int y = 0; y < ScreenHeight; y++)
-            for (int x = 0; x < ScreenWidth; x++)
-                n += at(x, y) != colour;
+            for (int x = 0; x < ScreenWidth; x++) n += at(x, y) != colour;
         return n;
     }
     // True when no guard pixel was written (desktop; the handheld's bb has no guard, its
@@ -69,8 +67,7 @@ class TestTarget {
 #if OSTRA_DESKTOP
         for (int y = 0; y < ScreenHeight + 2 * GuardRows; y++)
             for (int x = 0; x < Pitch; x++) {
-                bool inside =
-                    y >= GuardRows && y < GuardRows + ScreenHeight && x < ScreenWidth;
+                bool inside = y >= GuardRows && y < GuardRows + ScreenHeight && x < ScreenWidth;
                 if (!inside && store_[y * Pitch + x] != GuardValue) return false;
             }
 #endif

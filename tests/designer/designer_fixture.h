@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "events.h"
 #include "graphics2d.h"
 #include "polyvane.h"
 
@@ -82,13 +83,7 @@ inline void startDesignerOnce() {
 }
 
 inline void pushButton(Uint8 type, int x, int y, int button = SDL_BUTTON_LEFT) {
-    SDL_Event e = {};
-    e.type = type;
-    e.button.type = type;
-    e.button.button = Uint8(button);
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = Uint16(x);
-    e.button.y = Uint16(y);
+    SDL_Event e = buttonEvent(type, x, y, button);
     ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 inline void pushPress(int x, int y, int button = SDL_BUTTON_LEFT) {
@@ -98,11 +93,7 @@ inline void pushRelease(int x, int y, int button = SDL_BUTTON_LEFT) {
     pushButton(SDL_MOUSEBUTTONUP, x, y, button);
 }
 inline void pushMotion(int x, int y) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.type = SDL_MOUSEMOTION;
-    e.motion.x = Uint16(x);
-    e.motion.y = Uint16(y);
+    SDL_Event e = motionEvent(x, y);
     ASSERT_EQ(SDL_PushEvent(&e), 0);
 }
 inline void pushKey() {

@@ -118,29 +118,16 @@ SDL_Event randomEvent() {
     }
     // The quit button ends the batch early; the run asks for quits itself.
     if (x >= 218 && x <= 248 && y >= QuitButtonY) y = uniform(0, QuitButtonY - 2);
-    SDL_Event e = {};
     const int kind = uniform(0, 99);
-    if (kind < 40 || kind >= 95) {
-        e.type = kind < 40 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.type = e.type;
-        e.button.button = Uint8(uniform(0, 9) == 0 ? uniform(2, 3) : SDL_BUTTON_LEFT);
-        e.button.state = e.type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = Uint16(x), e.button.y = Uint16(y);
-    } else if (kind < 80) {
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.type = e.type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_RELEASED;
-        e.button.x = Uint16(x), e.button.y = Uint16(y);
-    } else if (kind < 92) {
-        e.type = SDL_MOUSEMOTION;
-        e.motion.type = e.type;
-        e.motion.x = Uint16(x), e.motion.y = Uint16(y);
-    } else {
-        e.type = SDL_KEYDOWN;
-        e.key.type = e.type;
-        e.key.keysym.sym = SDLK_SPACE;
-    }
+    if (kind < 40 || kind >= 95)
+        return buttonEvent(kind < 40 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y,
+                           uniform(0, 9) == 0 ? uniform(2, 3) : SDL_BUTTON_LEFT);
+    if (kind < 80) return buttonEvent(SDL_MOUSEBUTTONUP, x, y);
+    if (kind < 92) return motionEvent(x, y);
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.type = e.type;
+    e.key.keysym.sym = SDLK_SPACE;
     return e;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events.h"
 #include "graphics2d.h"
 #include "polyvane.h"
 #include "workspace.h"
@@ -84,23 +85,11 @@ void push(const SDL_Event& e) {
 }
 
 void pushButton(Uint8 type, int x, int y, int button) {
-    SDL_Event e = {};
-    e.type = type;
-    e.button.type = type;
-    e.button.button = Uint8(button);
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = Uint16(x);
-    e.button.y = Uint16(y);
-    push(e);
+    push(buttonEvent(type, x, y, button));
 }
 
 void pushMotion(int x, int y) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.type = SDL_MOUSEMOTION;
-    e.motion.x = Uint16(x);
-    e.motion.y = Uint16(y);
-    push(e);
+    push(motionEvent(x, y));
 }
 
 void pushQuit() {

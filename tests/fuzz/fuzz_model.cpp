@@ -13,6 +13,13 @@
 #include "ostra3d.h"
 #include "target.h"
 
+// The desktop's drawing calls take the target surface first.
+#if OSTRA_DESKTOP
+#define ON_TARGET target.surface(),
+#else
+#define ON_TARGET
+#endif
+
 namespace {
 
 constexpr int Capacity = 256;
@@ -68,28 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Z3D_SetupCBuffer(scene.model, scene.points, scene.tris, scene.centres);
     switch (settings[29] % 3) {
     case 0:
-#if OSTRA_DESKTOP
-        Z3D_DrawModel(target.surface(), scene.model, scene.points, scene.tris, scene.culling,
+        Z3D_DrawModel(ON_TARGET scene.model, scene.points, scene.tris, scene.culling,
                       scene.centres);
-#else
-        Z3D_DrawModel(scene.model, scene.points, scene.tris, scene.culling, scene.centres);
-#endif
         break;
     case 1:
         Z3D_TransformModel(scene.model, scene.points);
-#if OSTRA_DESKTOP
-        Z3D_DotPoly(target.surface(), scene.model, scene.points, scene.tris);
-#else
-        Z3D_DotPoly(scene.model, scene.points, scene.tris);
-#endif
+        Z3D_DotPoly(ON_TARGET scene.model, scene.points, scene.tris);
         break;
     default:
         Z3D_TransformModel(scene.model, scene.points);
-#if OSTRA_DESKTOP
-        Z3D_LinePoly(target.surface(), scene.model, scene.points, scene.tris);
-#else
-        Z3D_LinePoly(scene.model, scene.points, scene.tris);
-#endif
+        Z3D_LinePoly(ON_TARGET scene.model, scene.points, scene.tris);
         break;
     }
     if (!target.guardsIntact()) std::abort();

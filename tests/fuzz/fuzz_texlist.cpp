@@ -14,8 +14,11 @@
 namespace {
 
 void enterFolder() {
-    char folder[] = "/tmp/ostra-fuzz-texlist-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+    // A memory-backed folder where there is one: every input rewrites the list and "output.txt".
+    static char shm[] = "/dev/shm/ostra-fuzz-texlist-XXXXXX";
+    static char tmp[] = "/tmp/ostra-fuzz-texlist-XXXXXX";
+    const char* folder = mkdtemp(shm) ? shm : mkdtemp(tmp);
+    if (folder == nullptr || chdir(folder) != 0) std::abort();
     static const std::string made = folder;
     std::atexit([] {
         for (const char* f : {"Polyvane.txt", "output.txt", "a.raw", "b.raw"})

@@ -60,14 +60,6 @@ int32_t clampTo32(int64_t v) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-uint16_t* rowStart(int y) {
-#if OSTRA_DESKTOP
-    return display[y];
-#else
-    return back + VScreen[y];
-#endif
-}
-
 // ---------------------------------------------------------------------------------------------
 // Edge walking
 // ---------------------------------------------------------------------------------------------
@@ -262,7 +254,7 @@ void blendRow(OSTRA_TARGET int y, int first, const Fill& fill, Colours colours) 
         return;
     }
     under += first;
-    uint16_t* pixel = rowStart(y) + first;
+    uint16_t* pixel = Video_RowStart(y) + first;
     const uint16_t key = fill.key;
     const int32_t *in = fill.alphaIn, *out = fill.alphaOut;
     int lastBlended = -1;
@@ -295,8 +287,8 @@ void fillFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
         });
         return;
     }
-    uint16_t* pixel = rowStart(y) + first;
-    uint16_t* const end = rowStart(y) + last;
+    uint16_t* pixel = Video_RowStart(y) + first;
+    uint16_t* const end = Video_RowStart(y) + last;
     while (pixel <= end) *pixel++ = fill.colour;
 }
 
@@ -324,7 +316,7 @@ void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right
                  [&](auto put) { forTexels(n, texels, fill.rows, u, du, v, dv, put); });
         return;
     }
-    uint16_t* pixel = rowStart(y) + first;
+    uint16_t* pixel = Video_RowStart(y) + first;
     forTexels(n, texels, fill.rows, u, du, v, dv, [pixel](int k, uint16_t texel) {
         // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
         if (OSTRA_DESKTOP || texel != 0) pixel[k] = texel;

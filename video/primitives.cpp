@@ -28,15 +28,6 @@ bool onScreen(int x, int y) {
     return static_cast<unsigned>(x) < ScreenWidth && static_cast<unsigned>(y) < ScreenHeight;
 }
 
-// The first pixel of row y of the target; y must be 0..239.
-uint16_t* rowStart(int y) {
-#if OSTRA_DESKTOP
-    return display[y];
-#else
-    return back + VScreen[y];
-#endif
-}
-
 // The line walk of both builds. It runs in 64 bits so that spans between any two ints (up to
 // 2^32 - 1) neither overflow nor have to be walked point by point: only the major coordinates
 // that can show are visited, the walk entering at the first of them with the minor coordinate
@@ -90,9 +81,9 @@ void walkLine(int x1, int y1, int x2, int y2, uint16_t colour) {
         // handheld only before the first minor step.
         if (minor >= 0 && minor <= minorLast) {
             if (steep)
-                rowStart(static_cast<int>(major))[minor] = colour;
+                Video_RowStart(static_cast<int>(major))[minor] = colour;
             else
-                rowStart(static_cast<int>(minor))[major] = colour;
+                Video_RowStart(static_cast<int>(minor))[major] = colour;
         }
         error += minorSpan;
         if (2 * error >= majorSpan) {
@@ -139,11 +130,11 @@ unsigned short Video_GetColorKey() {
 }
 
 void Video_DrawPixel(OSTRA_TARGET int x, int y, unsigned short colour) {
-    if (onScreen(x, y)) rowStart(y)[x] = colour;
+    if (onScreen(x, y)) Video_RowStart(y)[x] = colour;
 }
 
 void Video_DrawTexel(OSTRA_TARGET int x, int y, unsigned short colour) {
-    if (onScreen(x, y)) rowStart(y)[x] = colour;
+    if (onScreen(x, y)) Video_RowStart(y)[x] = colour;
 }
 
 unsigned short Video_GetPixel(OSTRA_TARGET int x, int y) {
@@ -201,7 +192,7 @@ void Video_DrawAlphaPixel(OSTRA_TARGET int x, int y, unsigned short colour, int 
 #else
     Video_SetBlendGlobals(colour, Video_GetPixel(x, y), alpha);
 #endif
-    if (onScreen(x, y)) rowStart(y)[x] = rColor;
+    if (onScreen(x, y)) Video_RowStart(y)[x] = rColor;
 }
 
 void Video_DrawLine(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour) {
@@ -235,7 +226,7 @@ void Video_DrawBoxFilled(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned s
     const int bottom = std::min(y2, ScreenHeight - 1);
     if (left > right) return;
     for (int y = top; y <= bottom; y++)
-        std::fill(rowStart(y) + left, rowStart(y) + right + 1, colour);
+        std::fill(Video_RowStart(y) + left, Video_RowStart(y) + right + 1, colour);
 }
 
 #if OSTRA_DESKTOP

@@ -58,6 +58,16 @@ extern uint16_t sRed, sGreen, sBlue, dRed, dGreen, dBlue, red, green, blue;
 // For the backends' Video_Setup: fills rows 1..100 of ALPHA by the rule above.
 void Video_FillAlphaTable();
 
+// The first pixel of row y (0..239) of the target: through `display` on the desktop, through
+// `back` and `VScreen` on the handheld.
+inline uint16_t* Video_RowStart(int y) {
+#if OSTRA_DESKTOP
+    return display[y];
+#else
+    return back + VScreen[y];
+#endif
+}
+
 // ---------------------------------------------------------------------------------------------
 // Blending runs of pixels. Video_DrawAlphaPixel blends one pixel with a call; a caller that
 // blends a whole row can use these instead and get the same pixels and the same globals.

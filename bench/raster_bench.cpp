@@ -6,10 +6,11 @@
 //   raster_bench [--scenes=DIR] [Google Benchmark flags]
 //   raster_bench [--scenes=DIR] --count=LABEL --frames=N
 //
-// The scene folder comes from --scenes, else from OSTRA_SCENES, else /work/shared/scenes. The
-// second form draws N frames of one scene (or, with LABEL "store/<scene>", runs its store loop
-// N times) inside ostraRunFrames and prints the pixels covered, for bench/callgrind.sh to turn
-// instruction counts into instructions per pixel and per frame.
+// The scene folder comes from --scenes, else from OSTRA_SCENES, else the shared folder beside
+// the repository (OSTRA_SCENES_DIR, set by the build). The second form draws N frames of one
+// scene (or, with LABEL "store/<scene>", runs its store loop N times) inside ostraRunFrames and
+// prints the pixels covered, for bench/callgrind.sh to turn instruction counts into
+// instructions per pixel and per frame.
 //
 // "Pixels" are the pixels a frame covers (counted once, before timing, on a cleared target);
 // frames are timed without clearing, since every scene repaints what it covers.
@@ -222,7 +223,7 @@ bool load(const std::string& folder, const char* file, Scene& scene) {
 int main(int argc, char** argv) {
     std::string folder = optionValue(argc, argv, "--scenes");
     if (folder.empty() && std::getenv("OSTRA_SCENES")) folder = std::getenv("OSTRA_SCENES");
-    if (folder.empty()) folder = "/work/shared/scenes";
+    if (folder.empty()) folder = OSTRA_SCENES_DIR;
     const std::string countLabel = optionValue(argc, argv, "--count");
     const std::string framesText = optionValue(argc, argv, "--frames");
 

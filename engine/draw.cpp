@@ -32,10 +32,8 @@ void Z3D_SetupCBuffer(Model3D& model, PolyPoint3D* vertices, DeltaList3D* triang
                       PolyPoint3D* centres) {
     for (int i = 0; i < model.PolyCount; i++) {
         const DeltaList3D& t = triangles[i];
-        // A corner that names no vertex would be read from outside the array; such a triangle
-        // is never drawn, so its entry is left as it was.
-        auto isVertex = [&](int p) { return p >= 0 && p < model.PointCount; };
-        if (!isVertex(t.P1) || !isVertex(t.P2) || !isVertex(t.P3)) continue;
+        // A triangle whose corners name no vertex is never drawn; its entry is left as it was.
+        if (!cornersInModel(model, t)) continue;
         const PolyPoint3D& a = vertices[t.P1];
         const PolyPoint3D& b = vertices[t.P2];
         const PolyPoint3D& c = vertices[t.P3];

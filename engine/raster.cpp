@@ -350,10 +350,6 @@ Fill fillFor(const DeltaList3D& triangle) {
     return fill;
 }
 
-bool isVertex(const Model3D& model, int index) {
-    return index >= 0 && index < model.PointCount;
-}
-
 Corner cornerOf(const Model3D& model, const PolyPoint3D& point, int u, int v) {
     return {clampTo32(int64_t{point.TX} + model.CenterX),
             clampTo32(int64_t{point.TY} + model.CenterY), u, v};
@@ -367,10 +363,7 @@ int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
 #else
 int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
 #endif
-    // A corner that names no vertex of the model would be read from outside its array.
-    if (!isVertex(model, triangle.P1) || !isVertex(model, triangle.P2) ||
-        !isVertex(model, triangle.P3))
-        return 0;
+    if (!cornersInModel(model, triangle)) return 0;
     Corner a = cornerOf(model, vertices[triangle.P1], triangle.U1, triangle.V1);
     Corner b = cornerOf(model, vertices[triangle.P2], triangle.U2, triangle.V2);
     Corner c = cornerOf(model, vertices[triangle.P3], triangle.U3, triangle.V3);

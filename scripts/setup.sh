@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev         # tests (sources also built for ARM)
   libbenchmark-dev valgrind       # benchmarks and instruction counts
   g++-arm-linux-gnueabi qemu-user # the handheld build for armv4t and its test runs
-  xvfb xdotool x11-apps imagemagick # real windows under a virtual X server, screenshots
+  xvfb xdotool x11-apps x11-utils imagemagick # real windows under Xvfb, screenshots, xwininfo
   console-setup-linux             # console bitmap fonts for the generated artwork
   zlib1g-dev                      # the artwork generator reads the gzip-compressed fonts
   clang-14 libclang-rt-14-dev     # fuzzing

@@ -70,7 +70,7 @@ bool invariantsHold() {
 void writeFile(const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(ModelFile, "wb");
     if (f == nullptr) return; // the name may be a folder just now
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 

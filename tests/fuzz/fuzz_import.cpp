@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <unistd.h>
@@ -43,6 +44,129 @@ void put(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 } // namespace
+
+// The OBJ reader of the import library takes a 16 MB read buffer for every file and fills it
+// before reading. Under the sanitizers each such buffer was a fresh mapping that the kernel
+// zeroed page by page and the allocator poisoned on release, nine tenths of every run.
+// Blocks of 8 MB and more are therefore kept when freed and given again for a request of the same
+// size; all others go to the checked allocator through malloc (so this target does not tell new
+// from malloc). The library is not instrumented: nothing it did with that buffer was checked
+// before either, and no input here is large enough for the import's own arrays to reach 8 MB.
+namespace {
+constexpr size_t BigBlock = size_t(8) << 20;
+struct Kept {
+    void* block;
+    size_t size;
+    bool inUse;
+};
+Kept kept[4]; // some big blocks live on, like the fuzzer's own tables
+
+void* allocate(size_t size) {
+    if (size >= BigBlock) {
+        for (Kept& k : kept)
+            if (k.block != nullptr && !k.inUse && k.size == size) {
+                k.inUse = true;
+                return k.block;
+            }
+    }
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    if (size >= BigBlock)
+        for (Kept& k : kept)
+            if (k.block == nullptr) {
+                k = {p, size, true};
+                break;
+            }
+    return p;
+}
+void release(void* p) {
+    if (p != nullptr)
+        for (Kept& k : kept)
+            if (k.block == p) {
+                k.inUse = false;
+                return;
+            }
+    std::free(p);
+}
+
+void* allocateAligned(size_t size, std::align_val_t alignment) {
+    const size_t a = size_t(alignment);
+    void* p = std::aligned_alloc(a, (size + a - 1) / a * a + (size == 0 ? a : 0));
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+template <typename F> void* orNull(F f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+} // namespace
+
+// Every form, so that no block from the sanitizer's own operator new meets this delete.
+using std::align_val_t;
+using std::nothrow_t;
+void* operator new(size_t n) {
+    return allocate(n);
+}
+void* operator new[](size_t n) {
+    return allocate(n);
+}
+void* operator new(size_t n, const nothrow_t&) noexcept {
+    return orNull([n] { return allocate(n); });
+}
+void* operator new[](size_t n, const nothrow_t&) noexcept {
+    return orNull([n] { return allocate(n); });
+}
+void* operator new(size_t n, align_val_t a) {
+    return allocateAligned(n, a);
+}
+void* operator new[](size_t n, align_val_t a) {
+    return allocateAligned(n, a);
+}
+void* operator new(size_t n, align_val_t a, const nothrow_t&) noexcept {
+    return orNull([n, a] { return allocateAligned(n, a); });
+}
+void* operator new[](size_t n, align_val_t a, const nothrow_t&) noexcept {
+    return orNull([n, a] { return allocateAligned(n, a); });
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, const nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, const nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, align_val_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, size_t, align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, size_t, align_val_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, align_val_t, const nothrow_t&) noexcept {
+    release(p);
+}
+void operator delete[](void* p, align_val_t, const nothrow_t&) noexcept {
+    release(p);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -13,6 +13,7 @@
 #include "swap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 Edge3D Left[240];
@@ -51,6 +52,7 @@ struct Fill {
     uint16_t colour;
     const uint16_t* texels;        // the texture slot, or null for a flat fill
     const uint16_t* rows[32];      // its texel rows
+    bool opaque;                   // the handheld knows the slot holds no texel 0
     int64_t boundLeft, boundRight; // columns of the flat clip: the render bounds
     int64_t clipLeft, clipRight;   // columns of the textured clip
 };
@@ -295,6 +297,7 @@ void fillFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
 // One textured row. The steps come from the unclipped width; the build's clip columns decide
 // whether the row shows, and the first column shown starts at the texel the unclipped row
 // would have had there.
+template <bool SkipTexelZero>
 void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
                      const Fill& fill) {
     const int64_t xl = left.X, xr = right.X;
@@ -318,9 +321,20 @@ void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right
     }
     uint16_t* pixel = Video_RowStart(y) + first;
     forTexels(n, texels, fill.rows, u, du, v, dv, [pixel](int k, uint16_t texel) {
-        // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
-        if (OSTRA_DESKTOP || texel != 0) pixel[k] = texel;
+        if (!SkipTexelZero || texel != 0) pixel[k] = texel;
     });
+}
+
+// True when the 32x32 texture holds no texel 0. Four texels at a time: a 16-bit lane that is
+// 0 is the only one whose subtraction of 1 borrows into its top bit while that bit was clear.
+bool holdsNoTexelZero(const uint16_t* texels) {
+    constexpr uint64_t Ones = 0x0001000100010001, Tops = 0x8000800080008000;
+    for (int i = 0; i < Z3D_TextureTexels; i += 4) {
+        uint64_t four;
+        std::memcpy(&four, texels + i, sizeof four);
+        if ((four - Ones) & ~four & Tops) return false;
+    }
+    return true;
 }
 
 Fill fillFor(const DeltaList3D& triangle) {
@@ -338,6 +352,7 @@ Fill fillFor(const DeltaList3D& triangle) {
                       : nullptr;
     if (fill.texels)
         for (int tv = 0; tv < 32; tv++) fill.rows[tv] = fill.texels + tv * 32;
+    fill.opaque = false;
     fill.boundLeft = Z3D_LoX;
     fill.boundRight = Z3D_HiX;
 #if OSTRA_DESKTOP
@@ -387,15 +402,31 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     }
     walkEdges(a, b, c, window);
 
-    const Fill fill = fillFor(triangle);
+    Fill fill = fillFor(triangle);
+    // Where the triangle may paint many pixels (it covers at most half its bounding box), the
+    // handheld looks through its texture once for texel 0 and, finding none, stores each texel
+    // untested. The look takes about 2,000 instructions, what the test takes on some 1,000
+    // pixels; a triangle whose bounding box holds fewer than 4,096 pixels goes without.
+    if (!OSTRA_DESKTOP && fill.texels && !fill.blend) {
+        const int64_t width = std::max({a.x, b.x, c.x}) - int64_t{std::min({a.x, b.x, c.x})};
+        fill.opaque =
+            std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight}) >= 4096 &&
+            holdsNoTexelZero(fill.texels);
+    }
     const int64_t top = std::max(a.y + window.first, paintTop);
     const int64_t bottom = std::min(a.y + window.last, paintBottom);
-    for (int64_t y = top; y <= bottom; y++) {
-        const int64_t entry = y - a.y - window.first;
-        if (fill.texels)
-            fillTexturedRow(TARGET_ARG static_cast<int>(y), Left[entry], Right[entry], fill);
-        else
-            fillFlatRow(TARGET_ARG static_cast<int>(y), Left[entry], Right[entry], fill);
-    }
+    const auto eachRow = [&](auto fillRow) {
+        for (int64_t y = top; y <= bottom; y++) {
+            const int64_t entry = y - a.y - window.first;
+            fillRow(TARGET_ARG static_cast<int>(y), Left[entry], Right[entry], fill);
+        }
+    };
+    // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
+    if (!fill.texels)
+        eachRow(fillFlatRow);
+    else if (OSTRA_DESKTOP || fill.opaque)
+        eachRow(fillTexturedRow<false>);
+    else
+        eachRow(fillTexturedRow<true>);
     return 1;
 }

@@ -235,6 +235,11 @@ TEST_F(Raster, TexelZeroAndEmptySlotsOnEachBuild) {
     } cases[] = {
         {"texel 0 of a loaded texture", HolesSlot, 1, 0, false, 0, 0, background},
         {"other texels of it", HolesSlot, 2, 0, false, 0, coordTexel(2, 0), coordTexel(2, 0)},
+        {"a texture without texel 0", CoordSlot, 2, 0, false, 0, coordTexel(2, 0),
+         coordTexel(2, 0)},
+        {"the one texel 0, the last of its texture", LastZeroSlot, 31, 31, false, 0, 0, background},
+        {"another texel of that texture", LastZeroSlot, 0, 0, false, 0, coordTexel(0, 0),
+         coordTexel(0, 0)},
         {"a never-loaded slot", EmptySlot, 5, 5, false, 0, 0, background},
         {"blended, texel 0 goes to the blend", EmptySlot, 5, 5, true, 0xFFFF, blackOverBackground,
          blackOverBackground},

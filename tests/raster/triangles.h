@@ -19,8 +19,9 @@ namespace raster {
 constexpr bool Desktop = OSTRA_DESKTOP != 0;
 
 // Texture slots the tests fill; slot 63 is never written, so it holds zeros as at program load.
-constexpr int CoordSlot = 1; // texel (u, v) = coordTexel(u, v), never 0
-constexpr int HolesSlot = 2; // like CoordSlot, but 0 wherever u + v is odd
+constexpr int CoordSlot = 1;    // texel (u, v) = coordTexel(u, v), never 0
+constexpr int HolesSlot = 2;    // like CoordSlot, but 0 wherever u + v is odd
+constexpr int LastZeroSlot = 3; // like CoordSlot, but its last texel (31, 31) is 0
 constexpr int EmptySlot = 63;
 
 inline uint16_t coordTexel(int u, int v) {
@@ -33,6 +34,8 @@ inline void fillTestTextures() {
             Texture[CoordSlot * Z3D_TextureTexels + v * 32 + u] = coordTexel(u, v);
             Texture[HolesSlot * Z3D_TextureTexels + v * 32 + u] =
                 (u + v) % 2 ? uint16_t{0} : coordTexel(u, v);
+            Texture[LastZeroSlot * Z3D_TextureTexels + v * 32 + u] =
+                u == 31 && v == 31 ? uint16_t{0} : coordTexel(u, v);
         }
 }
 

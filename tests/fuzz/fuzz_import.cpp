@@ -47,7 +47,7 @@ void put(const std::string& path, const uint8_t* data, size_t size) {
 
 // The OBJ reader of the import library takes a 16 MB read buffer for every file and fills it
 // before reading. Under the sanitizers each such buffer was a fresh mapping that the kernel
-// zeroed page by page and the allocator poisoned on release, nine tenths of every run.
+// zeroed page by page and the allocator poisoned on release, four fifths of every run.
 // Blocks of 8 MB and more are therefore kept when freed and given again for a request of the same
 // size; all others go to the checked allocator through malloc (so this target does not tell new
 // from malloc). The library is not instrumented: nothing it did with that buffer was checked

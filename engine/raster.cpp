@@ -52,7 +52,6 @@ struct Fill {
     uint16_t colour;
     const uint16_t* texels;        // the texture slot, or null for a flat fill
     const uint16_t* rows[32];      // its texel rows
-    bool opaque;                   // the handheld knows the slot holds no texel 0
     int64_t boundLeft, boundRight; // columns of the flat clip: the render bounds
     int64_t clipLeft, clipRight;   // columns of the textured clip
 };
@@ -352,7 +351,6 @@ Fill fillFor(const DeltaList3D& triangle) {
                       : nullptr;
     if (fill.texels)
         for (int tv = 0; tv < 32; tv++) fill.rows[tv] = fill.texels + tv * 32;
-    fill.opaque = false;
     fill.boundLeft = Z3D_LoX;
     fill.boundRight = Z3D_HiX;
 #if OSTRA_DESKTOP
@@ -402,14 +400,15 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     }
     walkEdges(a, b, c, window);
 
-    Fill fill = fillFor(triangle);
+    const Fill fill = fillFor(triangle);
     // Where the triangle may paint many pixels (it covers at most half its bounding box), the
     // handheld looks through its texture once for texel 0 and, finding none, stores each texel
     // untested. The look takes about 2,000 instructions, what the test takes on some 1,000
     // pixels; a triangle whose bounding box holds fewer than 4,096 pixels goes without.
+    bool opaque = false;
     if (!OSTRA_DESKTOP && fill.texels && !fill.blend) {
         const int64_t width = std::max({a.x, b.x, c.x}) - int64_t{std::min({a.x, b.x, c.x})};
-        fill.opaque =
+        opaque =
             std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight}) >= 4096 &&
             holdsNoTexelZero(fill.texels);
     }
@@ -424,7 +423,7 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
     if (!fill.texels)
         eachRow(fillFlatRow);
-    else if (OSTRA_DESKTOP || fill.opaque)
+    else if (OSTRA_DESKTOP || opaque)
         eachRow(fillTexturedRow<false>);
     else
         eachRow(fillTexturedRow<true>);

@@ -353,28 +353,53 @@ bool readScene(const std::string& in, SceneData& data, std::string& error) {
     return ok;
 }
 
-} // namespace
+// ---------------------------------------------------------------------------------------------
+// The stages of an import, in the order the driver runs them. Each returns StatusOK to go on, or
+// the status to exit with once it has printed its message.
+// ---------------------------------------------------------------------------------------------
 
-int runImport(int argc, char** argv, int first) {
+// What the command line asks for.
+struct ImportRequest {
+    std::string in, out;
+    std::string normals; // empty: no normals file
+    Fit fit;
+    TextureList list;
+    bool haveList = false;
+};
+
+// Where the model lands: the scale from the modeller's units, and each axis's lowest value.
+struct Placement {
+    double lo[3], hi[3];
+    double scale = 1;
+};
+
+// The corners of every source triangle in whole units of the modeller's axes, and on each axis
+// the largest of them (in a box, the rounded extent from 0).
+struct RoundedCorners {
+    std::vector<std::array<std::array<int64_t, 3>, 3>> corners;
+    int64_t extent[3] = {0, 0, 0};
+};
+
+// The model's vertices, merged where they round to the same point, and for each triangle that
+// kept three distinct corners its vertex numbers and the source triangle it came from.
+struct Mesh {
+    std::vector<PolyPoint3D> points;
+    std::vector<std::array<int32_t, 3>> corners;
+    std::vector<size_t> kept;
+    int collapsed = 0;
+};
+
+int parseImportRequest(const Arguments& args, ImportRequest& request) {
     const char* const name = "import";
-    Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first, {"box", "scale", "textures", "normals"}, {}, args,
-                        error))
-        return fail(StatusUsage, name, error + "; see ostra import --help");
-    if (args.help) {
-        std::fputs(ImportHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
     if (args.operands.size() != 2)
         return fail(StatusUsage, name,
                     "needs an input file and a model file; see ostra import "
                     "--help");
-    const std::string& in = args.operands[0];
-    const std::string& out = args.operands[1];
+    request.in = args.operands[0];
+    request.out = args.operands[1];
+    if (const std::string* normals = args.value("normals")) request.normals = *normals;
 
-    Fit fit;
+    Fit& fit = request.fit;
     if (args.has("box") && args.has("scale"))
         return fail(StatusUsage, name, "--box and --scale exclude each other");
     if (const std::string* box = args.value("box"))
@@ -388,87 +413,105 @@ int runImport(int argc, char** argv, int first) {
             return fail(StatusUsage, name, "--scale needs a number above 0, not " + *scale);
         fit.box = false;
     }
-    TextureList list;
-    const bool haveList = args.has("textures");
-    if (int status = readTextureListOption(args, name, list)) return status;
+    request.haveList = args.has("textures");
+    return readTextureListOption(args, name, request.list);
+}
 
+// The scene's triangles and materials, through the reading process; a scene with no triangle
+// is refused.
+int readInput(const ImportRequest& request, SceneData& scene) {
+    const char* const name = "import";
+    const std::string& in = request.in;
     if (FILE* probe = std::fopen(in.c_str(), "rb"))
         std::fclose(probe);
     else
         return fail(StatusUnreadable, name, "cannot open " + in + ": " + std::strerror(errno));
-    SceneData scene;
+    std::string error;
     if (!readScene(in, scene, error))
         return fail(StatusUnreadable, name, "cannot read " + in + ": " + error);
-    const std::vector<SourceTriangle>& source = scene.triangles;
-    const int skippedFaces = scene.skippedFaces;
-    if (skippedFaces > 0)
-        note(name, format("note: %d point and line faces of %s skipped", skippedFaces, in.c_str()));
-    if (source.empty()) return fail(StatusUnreadable, name, in + " holds no triangles");
+    if (scene.skippedFaces > 0)
+        note(name,
+             format("note: %d point and line faces of %s skipped", scene.skippedFaces, in.c_str()));
+    if (scene.triangles.empty()) return fail(StatusUnreadable, name, in + " holds no triangles");
+    return StatusOK;
+}
 
-    // Bounds, and a check that the file held numbers.
-    double lo[3], hi[3];
+// The bounds of the corners, and a check that the file held numbers; then the scale that fits
+// the box, or the one given.
+int placeModel(const ImportRequest& request, const SceneData& scene, Placement& place) {
     for (int k = 0; k < 3; k++) {
-        lo[k] = HUGE_VAL;
-        hi[k] = -HUGE_VAL;
+        place.lo[k] = HUGE_VAL;
+        place.hi[k] = -HUGE_VAL;
     }
-    for (const SourceTriangle& t : source)
+    for (const SourceTriangle& t : scene.triangles)
         for (const Corner& c : t.corners)
             for (int k = 0; k < 3; k++) {
                 if (!std::isfinite(c.position[k]))
-                    return fail(StatusUnreadable, name,
-                                in + " holds a coordinate that is no number");
-                lo[k] = std::min(lo[k], c.position[k]);
-                hi[k] = std::max(hi[k], c.position[k]);
+                    return fail(StatusUnreadable, "import",
+                                request.in + " holds a coordinate that is no number");
+                place.lo[k] = std::min(place.lo[k], c.position[k]);
+                place.hi[k] = std::max(place.hi[k], c.position[k]);
             }
-
-    // Whole units in the modeller's axes. In a box, each axis is measured from the model's
-    // lowest point, so the largest extent lands exactly on the box's size, and the rounded
-    // model is then moved by whole units: a model imported again fits unchanged.
-    double scale = fit.scale;
+    const Fit& fit = request.fit;
+    place.scale = fit.scale;
     if (fit.box) {
-        scale = 0;
+        place.scale = 0;
         for (int k = 0; k < 3; k++)
-            if (hi[k] > lo[k]) {
-                double s = fit.size[k] / (hi[k] - lo[k]);
-                scale = scale == 0 ? s : std::min(scale, s);
+            if (place.hi[k] > place.lo[k]) {
+                double s = fit.size[k] / (place.hi[k] - place.lo[k]);
+                place.scale = place.scale == 0 ? s : std::min(place.scale, s);
             }
-        if (scale == 0) scale = 1; // every corner on one point
+        if (place.scale == 0) place.scale = 1; // every corner on one point
     }
-    std::vector<std::array<std::array<int64_t, 3>, 3>> rounded(source.size());
-    int64_t extent[3] = {0, 0, 0};
+    return StatusOK;
+}
+
+// Whole units in the modeller's axes. In a box, each axis is measured from the model's lowest
+// point, so the largest extent lands exactly on the box's size, and the rounded model is then
+// moved by whole units: a model imported again fits unchanged.
+int roundCorners(const ImportRequest& request, const SceneData& scene, const Placement& place,
+                 RoundedCorners& rounded) {
+    const Fit& fit = request.fit;
+    const std::vector<SourceTriangle>& source = scene.triangles;
+    rounded.corners.resize(source.size());
     for (size_t i = 0; i < source.size(); i++)
         for (int c = 0; c < 3; c++)
             for (int k = 0; k < 3; k++) {
                 double p = source[i].corners[c].position[k];
-                double q = fit.box ? std::max(0.0, (p - lo[k]) * scale) : p * scale;
+                double q =
+                    fit.box ? std::max(0.0, (p - place.lo[k]) * place.scale) : p * place.scale;
                 if (!(std::fabs(q) < CoordinateLimit + 0.5))
-                    return fail(StatusDoesNotFit, name,
+                    return fail(StatusDoesNotFit, "import",
                                 format("--scale %g puts a coordinate of %s at %.0f, outside "
                                        "+-%d",
-                                       fit.scale, in.c_str(), q, CoordinateLimit));
-                rounded[i][c][k] = std::llround(q);
-                extent[k] = std::max(extent[k], rounded[i][c][k]);
+                                       fit.scale, request.in.c_str(), q, CoordinateLimit));
+                int64_t whole = std::llround(q);
+                rounded.corners[i][c][k] = whole;
+                rounded.extent[k] = std::max(rounded.extent[k], whole);
             }
+    return StatusOK;
+}
 
-    // Engine vertices: X = x, Y = -y (the engine stores y negated), Z = -z (depth grows away
-    // from the viewer); merged where they round to the same point, in order of first use.
-    ModelData model;
+// Engine vertices: X = x, Y = -y (the engine stores y negated), Z = -z (depth grows away from
+// the viewer); merged where they round to the same point, in order of first use. Triangles
+// left with a repeated corner are dropped.
+int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, Mesh& mesh) {
+    const Fit& fit = request.fit;
     std::map<std::array<int32_t, 3>, int32_t> index;
-    std::vector<std::array<int32_t, 3>> corners;
-    std::vector<size_t> kept;
-    int collapsed = 0;
-    for (size_t i = 0; i < source.size(); i++) {
+    for (size_t i = 0; i < rounded.corners.size(); i++) {
         std::array<int32_t, 3> ids;
         for (int c = 0; c < 3; c++) {
             int64_t w[3];
             for (int k = 0; k < 3; k++)
-                w[k] = fit.box ? rounded[i][c][k] - extent[k] / 2 : rounded[i][c][k];
+                w[k] = fit.box ? rounded.corners[i][c][k] - rounded.extent[k] / 2
+                               : rounded.corners[i][c][k];
             int64_t d2 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
             if (d2 >= int64_t(CoordinateLimit) * CoordinateLimit)
-                return fail(StatusDoesNotFit, name,
+                return fail(StatusDoesNotFit, "import",
                             format("--scale %g puts a corner of %s %.0f from the origin; the "
                                    "engine takes less than %d",
-                                   fit.scale, in.c_str(), std::sqrt(double(d2)), CoordinateLimit));
+                                   fit.scale, request.in.c_str(), std::sqrt(double(d2)),
+                                   CoordinateLimit));
             std::array<int32_t, 3> stored = {int32_t(w[0]), int32_t(-w[1]), int32_t(-w[2])};
             auto found = index.find(stored);
             if (found == index.end()) {
@@ -478,85 +521,105 @@ int runImport(int argc, char** argv, int first) {
                 point.TX = point.X;
                 point.TY = point.Y;
                 point.TZ = point.Z;
-                model.points.push_back(point);
+                mesh.points.push_back(point);
             }
             ids[size_t(c)] = found->second;
         }
         if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) {
-            collapsed++;
+            mesh.collapsed++;
             continue;
         }
-        corners.push_back(ids);
-        kept.push_back(i);
+        mesh.corners.push_back(ids);
+        mesh.kept.push_back(i);
     }
-    // Vertices used only by dropped triangles go too, keeping the order of the others.
-    if (collapsed > 0) {
-        std::vector<int32_t> renumber(model.points.size(), -1);
-        std::vector<PolyPoint3D> used;
-        for (auto& ids : corners)
-            for (auto& id : ids) {
-                if (renumber[size_t(id)] < 0) {
-                    renumber[size_t(id)] = int32_t(used.size());
-                    used.push_back(model.points[size_t(id)]);
-                }
-                id = renumber[size_t(id)];
+    return StatusOK;
+}
+
+// Vertices used only by dropped triangles go too, keeping the order of the others.
+void dropUnusedVertices(const ImportRequest& request, Mesh& mesh) {
+    if (mesh.collapsed == 0) return;
+    std::vector<int32_t> renumber(mesh.points.size(), -1);
+    std::vector<PolyPoint3D> used;
+    for (auto& ids : mesh.corners)
+        for (auto& id : ids) {
+            if (renumber[size_t(id)] < 0) {
+                renumber[size_t(id)] = int32_t(used.size());
+                used.push_back(mesh.points[size_t(id)]);
             }
-        model.points = used;
-        note(name, format("note: %d triangle%s of %s collapsed to a line or point when rounded and "
-                          "%s dropped",
-                          collapsed, collapsed == 1 ? "" : "s", in.c_str(),
-                          collapsed == 1 ? "was" : "were"));
-    }
-    if (model.points.size() > size_t(ModelCapacity) || corners.size() > size_t(ModelCapacity))
-        return fail(StatusDoesNotFit, name,
+            id = renumber[size_t(id)];
+        }
+    mesh.points = used;
+    const int n = mesh.collapsed;
+    note("import", format("note: %d triangle%s of %s collapsed to a line or point when rounded "
+                          "and %s dropped",
+                          n, n == 1 ? "" : "s", request.in.c_str(), n == 1 ? "was" : "were"));
+}
+
+// A model holds at most 256 vertices and 256 triangles, and at least one triangle.
+int checkCounts(const ImportRequest& request, const Mesh& mesh) {
+    if (mesh.points.size() > size_t(ModelCapacity) || mesh.corners.size() > size_t(ModelCapacity))
+        return fail(StatusDoesNotFit, "import",
                     format("%s has %zu vertices and %zu triangles after merging equal "
                            "vertices; a model holds at most %d of each",
-                           in.c_str(), model.points.size(), corners.size(), ModelCapacity));
-    if (corners.empty())
-        return fail(StatusDoesNotFit, name,
-                    "every triangle of " + in + " collapsed when rounded; try a larger --box");
+                           request.in.c_str(), mesh.points.size(), mesh.corners.size(),
+                           ModelCapacity));
+    if (mesh.corners.empty())
+        return fail(StatusDoesNotFit, "import",
+                    "every triangle of " + request.in +
+                        " collapsed when rounded; try a larger --box");
+    return StatusOK;
+}
 
-    // Materials and texture slots.
+// The slot of a material's texture: its place in the list, or without a list the next free
+// slot in the order the triangles first use the textures (slotNames). Prints the choice.
+int textureSlot(const ImportRequest& request, Material& material,
+                std::vector<std::string>& slotNames) {
+    if (material.slot >= 0) return StatusOK;
+    const std::string wanted = stem(material.texture);
+    if (request.haveList) {
+        const TextureList& list = request.list;
+        for (size_t s = 0; s < list.names.size() && material.slot < 0; s++)
+            if (stem(list.names[s]) == wanted) material.slot = int(s);
+        if (material.slot < 0)
+            return fail(StatusDoesNotFit, "import",
+                        format("%s: its texture %s is not in the texture list %s",
+                               request.in.c_str(), material.texture.c_str(), list.path.c_str()));
+    } else {
+        auto known = std::find(slotNames.begin(), slotNames.end(), wanted);
+        if (known == slotNames.end()) {
+            if (slotNames.size() == size_t(Z3D_TextureSlots))
+                return fail(
+                    StatusDoesNotFit, "import",
+                    format("%s uses more than %d textures", request.in.c_str(), Z3D_TextureSlots));
+            slotNames.push_back(wanted);
+            known = slotNames.end() - 1;
+        }
+        material.slot = int(known - slotNames.begin());
+    }
+    std::printf("slot %d: %s\n", material.slot, material.texture.c_str());
+    return StatusOK;
+}
+
+// The model's triangles: corners, colours, texture slots and texels from the materials; then
+// the header.
+int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh, ModelData& model) {
     std::vector<Material>& materials = scene.materials;
-    std::vector<std::string> slotNames; // without a list: the texture of each slot
+    std::vector<std::string> slotNames;
     int flatForLackOfUv = 0;
-    for (size_t n = 0; n < corners.size(); n++) {
-        const SourceTriangle& t = source[kept[n]];
+    model.points = mesh.points;
+    for (size_t n = 0; n < mesh.corners.size(); n++) {
+        const SourceTriangle& t = scene.triangles[mesh.kept[n]];
         Material* material = t.material < materials.size() ? &materials[t.material] : nullptr;
         DeltaList3D tri{};
         // Corners 2 and 3 change places: counter-clockwise in the modeller's view is
         // clockwise on the engine's screen, whose rows grow downward.
-        Z3D_SetDeltaList(corners[n][0], corners[n][2], corners[n][1], tri);
+        Z3D_SetDeltaList(mesh.corners[n][0], mesh.corners[n][2], mesh.corners[n][1], tri);
         Z3D_SetColor(material ? material->colour : rgb565FromUnit(0.6, 0.6, 0.6), tri);
         if (material && !material->texture.empty()) {
             if (!t.hasUv) {
                 flatForLackOfUv++;
             } else {
-                if (material->slot < 0) {
-                    const std::string wanted = stem(material->texture);
-                    if (haveList) {
-                        for (size_t s = 0; s < list.names.size() && material->slot < 0; s++)
-                            if (stem(list.names[s]) == wanted) material->slot = int(s);
-                        if (material->slot < 0)
-                            return fail(StatusDoesNotFit, name,
-                                        format("%s: its texture %s is not in the texture "
-                                               "list %s",
-                                               in.c_str(), material->texture.c_str(),
-                                               list.path.c_str()));
-                    } else {
-                        auto known = std::find(slotNames.begin(), slotNames.end(), wanted);
-                        if (known == slotNames.end()) {
-                            if (slotNames.size() == size_t(Z3D_TextureSlots))
-                                return fail(StatusDoesNotFit, name,
-                                            format("%s uses more than %d textures", in.c_str(),
-                                                   Z3D_TextureSlots));
-                            slotNames.push_back(wanted);
-                            known = slotNames.end() - 1;
-                        }
-                        material->slot = int(known - slotNames.begin());
-                    }
-                    std::printf("slot %d: %s\n", material->slot, material->texture.c_str());
-                }
+                if (int status = textureSlot(request, *material, slotNames)) return status;
                 int32_t u[3], v[3];
                 const double us[3] = {t.corners[0].uv[0], t.corners[1].uv[0], t.corners[2].uv[0]};
                 const double vs[3] = {t.corners[0].uv[1], t.corners[1].uv[1], t.corners[2].uv[1]};
@@ -570,9 +633,10 @@ int runImport(int argc, char** argv, int first) {
         model.triangles.push_back(tri);
     }
     if (flatForLackOfUv > 0)
-        note(name, format("note: %d triangle%s of textured materials in %s have no texture "
-                          "coordinates and are filled flat",
-                          flatForLackOfUv, flatForLackOfUv == 1 ? "" : "s", in.c_str()));
+        note("import",
+             format("note: %d triangle%s of textured materials in %s have no texture "
+                    "coordinates and are filled flat",
+                    flatForLackOfUv, flatForLackOfUv == 1 ? "" : "s", request.in.c_str()));
 
     Model3D& h = model.header;
     h.PointCount = int32_t(model.points.size());
@@ -580,19 +644,28 @@ int runImport(int argc, char** argv, int first) {
     h.CenterX = 160;
     h.CenterY = 120;
     h.DepthSort = 1;
+    return StatusOK;
+}
 
-    if (const std::string* normalsPath = args.value("normals")) {
+// The normals file when asked for, then the model.
+int writeOutputs(const ImportRequest& request, ModelData& model) {
+    std::string error;
+    if (!request.normals.empty()) {
         std::vector<CullVector3D> normals = cullingNormals(model);
-        if (!replaceFile(*normalsPath, normals.data(), normals.size() * sizeof(CullVector3D),
+        if (!replaceFile(request.normals, normals.data(), normals.size() * sizeof(CullVector3D),
                          error))
-            return fail(StatusCannotWrite, name, error);
+            return fail(StatusCannotWrite, "import", error);
     }
-    Z3D_FileResult saved =
-        Z3D_SaveModelChecked(out.c_str(), h, model.points.data(), model.triangles.data());
+    Z3D_FileResult saved = Z3D_SaveModelChecked(request.out.c_str(), model.header,
+                                                model.points.data(), model.triangles.data());
     if (saved != Z3D_FileOK)
-        return fail(StatusCannotWrite, name,
-                    "cannot write " + out + ": " + Z3D_FileResultText(saved));
+        return fail(StatusCannotWrite, "import",
+                    "cannot write " + request.out + ": " + Z3D_FileResultText(saved));
+    return StatusOK;
+}
 
+// One line on standard output: the counts, the stored bounds and the scale.
+void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place) {
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];
@@ -606,8 +679,39 @@ int runImport(int argc, char** argv, int first) {
     }
     std::printf("%s: %d vertices, %d triangles (%d textured), X %d..%d Y %d..%d Z %d..%d as "
                 "stored, %g units per unit of %s\n",
-                out.c_str(), h.PointCount, h.PolyCount, textured, bl[0], bh[0], bl[1], bh[1], bl[2],
-                bh[2], scale, in.c_str());
+                request.out.c_str(), model.header.PointCount, model.header.PolyCount, textured,
+                bl[0], bh[0], bl[1], bh[1], bl[2], bh[2], place.scale, request.in.c_str());
+}
+
+} // namespace
+
+int runImport(int argc, char** argv, int first) {
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, first, {"box", "scale", "textures", "normals"}, {}, args,
+                        error))
+        return fail(StatusUsage, "import", error + "; see ostra import --help");
+    if (args.help) {
+        std::fputs(ImportHelp, stdout);
+        std::fputs(StatusHelp, stdout);
+        return StatusOK;
+    }
+    ImportRequest request;
+    if (int status = parseImportRequest(args, request)) return status;
+    SceneData scene;
+    if (int status = readInput(request, scene)) return status;
+    Placement place;
+    if (int status = placeModel(request, scene, place)) return status;
+    RoundedCorners rounded;
+    if (int status = roundCorners(request, scene, place, rounded)) return status;
+    Mesh mesh;
+    if (int status = mergeVertices(request, rounded, mesh)) return status;
+    dropUnusedVertices(request, mesh);
+    if (int status = checkCounts(request, mesh)) return status;
+    ModelData model;
+    if (int status = buildModel(request, scene, mesh, model)) return status;
+    if (int status = writeOutputs(request, model)) return status;
+    printSummary(request, model, place);
     return StatusOK;
 }
 

@@ -35,55 +35,76 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
+// ---------------------------------------------------------------------------------------------
+// The stages of an export, in the order the driver runs them. Each returns StatusOK to go on,
+// or the status to exit with once it has printed its message.
+// ---------------------------------------------------------------------------------------------
 
-int runExport(int argc, char** argv, int first) {
+struct ExportRequest {
+    std::string in, out, mtlPath;
+    TextureList list;
+};
+
+// Materials in order of first use (flat ones by colour, textured ones by slot and colour) and
+// the texture coordinates the textured triangles use, each numbered once.
+struct MaterialTable {
+    std::map<std::pair<int, int>, int> index; // (slot or -1, colour) -> number
+    std::vector<std::pair<int, int>> materials;
+    std::map<std::pair<int, int>, int> texelIndex; // (U, V) -> vt number, from 1
+    std::vector<std::pair<int, int>> texels;
+};
+
+std::pair<int, int> materialKey(const DeltaList3D& t) {
+    return {t.UseTexture == 1 ? t.TextureNo : -1, t.Color};
+}
+
+int parseExportRequest(const Arguments& args, ExportRequest& request) {
     const char* const name = "export";
-    Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first, {"textures"}, {}, args, error))
-        return fail(StatusUsage, name, error + "; see ostra export --help");
-    if (args.help) {
-        std::fputs(ExportHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
     if (args.operands.size() != 2)
         return fail(StatusUsage, name,
                     "needs a model file and an OBJ file; see ostra export "
                     "--help");
-    const std::string& in = args.operands[0];
-    const std::string& out = args.operands[1];
-    if (withExtension(out, ".mtl") == out)
-        return fail(StatusUsage, name, "the OBJ file " + out + " would overwrite its own MTL");
-    TextureList list;
-    if (int status = readTextureListOption(args, name, list)) return status;
+    request.in = args.operands[0];
+    request.out = args.operands[1];
+    request.mtlPath = withExtension(request.out, ".mtl");
+    if (request.mtlPath == request.out)
+        return fail(StatusUsage, name,
+                    "the OBJ file " + request.out + " would overwrite its own MTL");
+    return readTextureListOption(args, name, request.list);
+}
 
-    ModelData model;
-    int status = loadModel(in, model, error);
-    if (status != StatusOK) return fail(status, name, error);
+// The model, refused where a corner names no vertex.
+int loadSoundModel(const ExportRequest& request, ModelData& model) {
+    std::string error;
+    if (int status = loadModel(request.in, model, error)) return fail(status, "export", error);
     for (const Problem& problem : checkModel(model))
         if (problem.structural)
-            return fail(StatusDoesNotFit, name,
-                        in + ": " + problem.text + "; \"ostra info " + in + "\" lists all faults");
+            return fail(StatusDoesNotFit, "export",
+                        request.in + ": " + problem.text + "; \"ostra info " + request.in +
+                            "\" lists all faults");
+    return StatusOK;
+}
 
-    // Materials in order of first use: flat ones by colour, textured ones by slot and colour.
-    std::map<std::pair<int, int>, int> materialIndex; // (slot or -1, colour) -> number
-    std::vector<std::pair<int, int>> materials;
-    std::map<std::pair<int, int>, int> texelIndex; // (U, V) -> vt number, from 1
-    std::vector<std::pair<int, int>> texels;
+MaterialTable collectMaterials(const ModelData& model) {
+    MaterialTable table;
     for (const DeltaList3D& t : model.triangles) {
-        std::pair<int, int> key(t.UseTexture == 1 ? t.TextureNo : -1, t.Color);
-        if (materialIndex.emplace(key, int(materials.size())).second) materials.push_back(key);
+        std::pair<int, int> key = materialKey(t);
+        if (table.index.emplace(key, int(table.materials.size())).second)
+            table.materials.push_back(key);
         if (t.UseTexture != 1) continue;
         const std::pair<int, int> uv[3] = {{t.U1, t.V1}, {t.U2, t.V2}, {t.U3, t.V3}};
         for (const auto& p : uv)
-            if (texelIndex.emplace(p, int(texels.size()) + 1).second) texels.push_back(p);
+            if (table.texelIndex.emplace(p, int(table.texels.size()) + 1).second)
+                table.texels.push_back(p);
     }
+    return table;
+}
 
-    std::string mtl = "# " + in + ", written by ostra export\n";
+std::string mtlText(const ExportRequest& request, const MaterialTable& table) {
+    const TextureList& list = request.list;
+    std::string mtl = "# " + request.in + ", written by ostra export\n";
     int unlisted = 0;
-    for (const auto& m : materials) {
+    for (const auto& m : table.materials) {
         double kd[3];
         unitFromRgb565(uint16_t(m.second), kd);
         if (m.first < 0) {
@@ -102,23 +123,26 @@ int runExport(int argc, char** argv, int first) {
                       kd[0], kd[1], kd[2], picture.c_str());
     }
     if (unlisted > 0)
-        note(name,
+        note("export",
              format("note: %d textured material%s use slots beyond the %zu names of %s", unlisted,
                     unlisted == 1 ? "" : "s", list.names.size(), list.path.c_str()));
+    return mtl;
+}
 
-    const std::string mtlPath = withExtension(out, ".mtl");
+std::string objText(const ExportRequest& request, const ModelData& model,
+                    const MaterialTable& table) {
     std::string obj = format("# %s, written by ostra export: %d vertices, %d triangles\n"
                              "mtllib %s\n",
-                             in.c_str(), model.header.PointCount, model.header.PolyCount,
-                             baseName(mtlPath).c_str());
+                             request.in.c_str(), model.header.PointCount, model.header.PolyCount,
+                             baseName(request.mtlPath).c_str());
     for (const PolyPoint3D& p : model.points)
         obj += format("v %d %lld %lld\n", p.X, -(long long)p.Y, -(long long)p.Z);
-    for (const auto& uv : texels)
+    for (const auto& uv : table.texels)
         obj += format("vt %.9g %.9g\n", uv.first / 31.0, 1 - uv.second / 31.0);
     int current = -1;
     for (const DeltaList3D& t : model.triangles) {
-        std::pair<int, int> key(t.UseTexture == 1 ? t.TextureNo : -1, t.Color);
-        int m = materialIndex[key];
+        const std::pair<int, int> key = materialKey(t);
+        const int m = table.index.at(key);
         if (m != current) {
             obj += key.first < 0 ? format("usemtl colour_%04X\n", key.second)
                                  : format("usemtl slot%d_%04X\n", key.first, key.second);
@@ -126,18 +150,47 @@ int runExport(int argc, char** argv, int first) {
         }
         // P1, P3, P2: the model's clockwise winding on the screen is counter-clockwise in the
         // modeller's view.
+        auto vt = [&](int32_t u, int32_t v) { return table.texelIndex.at({u, v}); };
         if (t.UseTexture == 1)
-            obj += format("f %d/%d %d/%d %d/%d\n", t.P1 + 1, texelIndex[{t.U1, t.V1}], t.P3 + 1,
-                          texelIndex[{t.U3, t.V3}], t.P2 + 1, texelIndex[{t.U2, t.V2}]);
+            obj += format("f %d/%d %d/%d %d/%d\n", t.P1 + 1, vt(t.U1, t.V1), t.P3 + 1,
+                          vt(t.U3, t.V3), t.P2 + 1, vt(t.U2, t.V2));
         else
             obj += format("f %d %d %d\n", t.P1 + 1, t.P3 + 1, t.P2 + 1);
     }
+    return obj;
+}
 
-    if (!replaceFile(mtlPath, mtl.data(), mtl.size(), error) ||
-        !replaceFile(out, obj.data(), obj.size(), error))
-        return fail(StatusCannotWrite, name, error);
-    std::printf("%s, %s: %d vertices, %d triangles, %zu materials\n", out.c_str(), mtlPath.c_str(),
-                model.header.PointCount, model.header.PolyCount, materials.size());
+int writeFiles(const ExportRequest& request, const std::string& mtl, const std::string& obj) {
+    std::string error;
+    if (!replaceFile(request.mtlPath, mtl.data(), mtl.size(), error) ||
+        !replaceFile(request.out, obj.data(), obj.size(), error))
+        return fail(StatusCannotWrite, "export", error);
+    return StatusOK;
+}
+
+} // namespace
+
+int runExport(int argc, char** argv, int first) {
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, first, {"textures"}, {}, args, error))
+        return fail(StatusUsage, "export", error + "; see ostra export --help");
+    if (args.help) {
+        std::fputs(ExportHelp, stdout);
+        std::fputs(StatusHelp, stdout);
+        return StatusOK;
+    }
+    ExportRequest request;
+    if (int status = parseExportRequest(args, request)) return status;
+    ModelData model;
+    if (int status = loadSoundModel(request, model)) return status;
+    const MaterialTable table = collectMaterials(model);
+    const std::string mtl = mtlText(request, table);
+    const std::string obj = objText(request, model, table);
+    if (int status = writeFiles(request, mtl, obj)) return status;
+    std::printf("%s, %s: %d vertices, %d triangles, %zu materials\n", request.out.c_str(),
+                request.mtlPath.c_str(), model.header.PointCount, model.header.PolyCount,
+                table.materials.size());
     return StatusOK;
 }
 

@@ -93,80 +93,80 @@ bool writePicture(SDL_Surface* surface, const std::string& path, std::string& er
     return replaceFile(path, png.data(), png.size(), error);
 }
 
-} // namespace
+// ---------------------------------------------------------------------------------------------
+// The stages of a render, in the order the driver runs them. Each returns StatusOK to go on, or
+// the status to exit with once it has printed its message.
+// ---------------------------------------------------------------------------------------------
 
-int runRender(int argc, char** argv, int first) {
-    const char* const name = "render";
-    Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first,
-                        {"angles", "stages", "center", "lens", "scale", "alpha", "depth-sort",
-                         "cull", "textures", "background", "turn"},
-                        {}, args, error))
-        return fail(StatusUsage, name, error + "; see ostra render --help");
-    if (args.help) {
-        std::fputs(RenderHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
-    if (args.operands.size() != 2)
-        return fail(StatusUsage, name,
-                    "needs a model file and a picture; see ostra render "
-                    "--help");
-    const std::string& in = args.operands[0];
-    const std::string& out = args.operands[1];
-
+// What the command line asks for; -1 where the header's value stays.
+struct RenderRequest {
+    std::string in, out;
     std::vector<long> angles, stages, center = {160, 120};
     long lens = 0, scale = 1, alpha = -1, turn = 0;
     int32_t depthSort = -1, cull = -1;
     uint16_t background = 0;
+    TextureList list;
+};
+
+int parseRenderRequest(const Arguments& args, RenderRequest& r) {
+    const char* const name = "render";
+    if (args.operands.size() != 2)
+        return fail(StatusUsage, name,
+                    "needs a model file and a picture; see ostra render "
+                    "--help");
+    r.in = args.operands[0];
+    r.out = args.operands[1];
     const std::string* v;
     auto bad = [&](const char* option, const char* what) {
         return fail(StatusUsage, name,
                     format("--%s needs %s, not %s", option, what, args.value(option)->c_str()));
     };
-    if ((v = args.value("angles")) && !parseIntList(*v, 3, 0, 359, angles))
+    if ((v = args.value("angles")) && !parseIntList(*v, 3, 0, 359, r.angles))
         return bad("angles", "three angles X,Y,Z in 0..359");
-    if ((v = args.value("stages")) && !parseIntList(*v, 3, 0, 3, stages))
+    if ((v = args.value("stages")) && !parseIntList(*v, 3, 0, 3, r.stages))
         return bad("stages", "three stages X,Y,Z in 0..3");
-    if ((v = args.value("center")) && !(parseIntList(*v, 2, 0, 319, center) && center[1] <= 239))
+    if ((v = args.value("center")) &&
+        !(parseIntList(*v, 2, 0, 319, r.center) && r.center[1] <= 239))
         return bad("center", "a pixel X,Y in 0..319, 0..239");
-    if ((v = args.value("lens")) && !parseInt(*v, 1, 1000, lens))
+    if ((v = args.value("lens")) && !parseInt(*v, 1, 1000, r.lens))
         return bad("lens", "a factor in 1..1000");
-    if ((v = args.value("scale")) && !parseInt(*v, 1, CoordinateLimit, scale))
+    if ((v = args.value("scale")) && !parseInt(*v, 1, CoordinateLimit, r.scale))
         return bad("scale", "a whole factor in 1..32767");
-    if ((v = args.value("alpha")) && !parseInt(*v, 0, 100, alpha))
+    if ((v = args.value("alpha")) && !parseInt(*v, 0, 100, r.alpha))
         return bad("alpha", "a level in 0..100");
-    if ((v = args.value("depth-sort")) && !parseSwitch(*v, depthSort))
+    if ((v = args.value("depth-sort")) && !parseSwitch(*v, r.depthSort))
         return bad("depth-sort", "on or off");
-    if ((v = args.value("cull")) && !parseSwitch(*v, cull)) return bad("cull", "on or off");
-    if ((v = args.value("background")) && !parseColour(*v, background))
+    if ((v = args.value("cull")) && !parseSwitch(*v, r.cull)) return bad("cull", "on or off");
+    if ((v = args.value("background")) && !parseColour(*v, r.background))
         return bad("background", "an RGB565 colour 0..0xFFFF");
-    if ((v = args.value("turn")) && !parseInt(*v, 1, 360, turn))
+    if ((v = args.value("turn")) && !parseInt(*v, 1, 360, r.turn))
         return bad("turn", "a number of pictures in 1..360");
+    return readTextureListOption(args, name, r.list);
+}
 
-    TextureList list;
-    if (int status = readTextureListOption(args, name, list)) return status;
-    ModelData model;
-    int status = loadModel(in, model, error);
-    if (status != StatusOK) return fail(status, name, error);
+// The model with the options laid over its header, checked as it will be drawn: an angle from
+// the header matters once its axis has a stage.
+int prepareModel(const RenderRequest& r, ModelData& model) {
+    const char* const name = "render";
+    std::string error;
+    if (int status = loadModel(r.in, model, error)) return fail(status, name, error);
     Model3D& h = model.header;
-    if (!angles.empty()) {
-        h.AngleX = int32_t(angles[0]);
-        h.AngleY = int32_t(angles[1]);
-        h.AngleZ = int32_t(angles[2]);
+    if (!r.angles.empty()) {
+        h.AngleX = int32_t(r.angles[0]);
+        h.AngleY = int32_t(r.angles[1]);
+        h.AngleZ = int32_t(r.angles[2]);
     }
-    if (!stages.empty()) {
-        h.RotXStage = int32_t(stages[0]);
-        h.RotYStage = int32_t(stages[1]);
-        h.RotZStage = int32_t(stages[2]);
+    if (!r.stages.empty()) {
+        h.RotXStage = int32_t(r.stages[0]);
+        h.RotYStage = int32_t(r.stages[1]);
+        h.RotZStage = int32_t(r.stages[2]);
     }
-    h.CenterX = int32_t(center[0]);
-    h.CenterY = int32_t(center[1]);
-    if (depthSort >= 0) h.DepthSort = depthSort;
-    if (cull >= 0) h.BackCull = cull;
+    h.CenterX = int32_t(r.center[0]);
+    h.CenterY = int32_t(r.center[1]);
+    if (r.depthSort >= 0) h.DepthSort = r.depthSort;
+    if (r.cull >= 0) h.BackCull = r.cull;
     auto staged = [](int32_t stage) { return stage >= 1 && stage <= 3 ? stage : 0; };
-    if (turn > 0 && !staged(h.RotYStage)) {
+    if (r.turn > 0 && !staged(h.RotYStage)) {
         int32_t last = std::max(staged(h.RotXStage), staged(h.RotZStage));
         if (last == 3)
             return fail(StatusUsage, name,
@@ -174,61 +174,77 @@ int runRender(int argc, char** argv, int first) {
                         "3; give Y a stage with --stages");
         h.RotYStage = last + 1;
     }
-    // Checked as it will be drawn: an angle from the header matters once its axis has a stage.
     std::vector<Problem> problems = checkModel(model);
     if (!problems.empty())
         return fail(StatusDoesNotFit, name,
-                    in + ": " + problems[0].text + "; \"ostra info " + in + "\" lists all faults");
+                    r.in + ": " + problems[0].text + "; \"ostra info " + r.in +
+                        "\" lists all faults");
+    return StatusOK;
+}
 
-    if (scale > 1) {
-        const int64_t limit2 = int64_t(CoordinateLimit) * CoordinateLimit;
-        for (const PolyPoint3D& p : model.points) {
-            int64_t d2 =
-                (int64_t(p.X) * p.X + int64_t(p.Y) * p.Y + int64_t(p.Z) * p.Z) * scale * scale;
-            if (d2 >= limit2)
-                return fail(StatusDoesNotFit, name,
-                            format("--scale %ld puts a vertex of %s %.0f from the origin; the "
-                                   "engine takes less than %d",
-                                   scale, in.c_str(), std::sqrt(double(d2)), CoordinateLimit));
-        }
-        Z3D_MultiplyModel(h, model.points.data(), int(scale));
+// --scale, refused where a vertex would land 32767 or more from the origin.
+int scaleModel(const RenderRequest& r, ModelData& model) {
+    if (r.scale <= 1) return StatusOK;
+    const int64_t limit2 = int64_t(CoordinateLimit) * CoordinateLimit;
+    for (const PolyPoint3D& p : model.points) {
+        int64_t d2 =
+            (int64_t(p.X) * p.X + int64_t(p.Y) * p.Y + int64_t(p.Z) * p.Z) * r.scale * r.scale;
+        if (d2 >= limit2)
+            return fail(StatusDoesNotFit, "render",
+                        format("--scale %ld puts a vertex of %s %.0f from the origin; the "
+                               "engine takes less than %d",
+                               r.scale, r.in.c_str(), std::sqrt(double(d2)), CoordinateLimit));
     }
+    Z3D_MultiplyModel(model.header, model.points.data(), int(r.scale));
+    return StatusOK;
+}
 
+// The list's raw textures into slots 0, 1, 2 ..., names relative to the list's folder.
+int loadTextures(const TextureList& list) {
     for (size_t slot = 0; slot < list.names.size(); slot++) {
         const std::string& file = list.names[slot];
         std::string path = file[0] == '/' ? file : list.folder + file;
         Z3D_FileResult loaded = Z3D_LoadTextureChecked(path.c_str(), int(slot));
         if (loaded != Z3D_FileOK)
-            return fail(StatusUnreadable, name,
+            return fail(StatusUnreadable, "render",
                         format("cannot read the texture %s of slot %zu: %s", path.c_str(), slot,
                                Z3D_FileResultText(loaded)));
     }
+    return StatusOK;
+}
 
+// The engine's settings from the options, and a 320x240 RGB565 surface as its target.
+int setUpEngine(const RenderRequest& r, SDL_Surface*& surface) {
     Setup3D();
-    Z3D_EnableAlphaBlending(alpha >= 0 ? 1 : 0);
-    if (alpha >= 0) Z3D_SetAlpha(int(alpha));
-    Z3D_SetLensStatus(lens > 0 ? 1 : 0);
-    if (lens > 0) Z3D_SetLensFactor(int(lens));
+    Z3D_EnableAlphaBlending(r.alpha >= 0 ? 1 : 0);
+    if (r.alpha >= 0) Z3D_SetAlpha(int(r.alpha));
+    Z3D_SetLensStatus(r.lens > 0 ? 1 : 0);
+    if (r.lens > 0) Z3D_SetLensFactor(int(r.lens));
 
-    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, 16,
-                                                0xF800, 0x07E0, 0x001F, 0);
+    surface = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, 16, 0xF800, 0x07E0,
+                                   0x001F, 0);
     if (!surface)
-        return fail(StatusCannotWrite, name, "no surface: " + std::string(SDL_GetError()));
+        return fail(StatusCannotWrite, "render", "no surface: " + std::string(SDL_GetError()));
     for (int y = 0; y < ScreenHeight; y++)
         display[y] = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                  y * surface->pitch);
     Video_FillAlphaTable();
+    return StatusOK;
+}
 
+// Each picture drawn and written: one, or the turntable's.
+int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface) {
+    Model3D& h = model.header;
     std::vector<CullVector3D> culling = cullingNormals(model);
     std::vector<PolyPoint3D> centres(model.triangles.size());
     Z3D_SetupCBuffer(h, model.points.data(), model.triangles.data(), centres.data());
 
-    const int frames = turn > 0 ? int(turn) : 1;
+    const int frames = r.turn > 0 ? int(r.turn) : 1;
     const int32_t startAngle = h.AngleY;
-    status = StatusOK;
-    for (int frame = 0; frame < frames && status == StatusOK; frame++) {
+    std::string error;
+    for (int frame = 0; frame < frames; frame++) {
         for (int y = 0; y < ScreenHeight; y++)
-            for (int x = 0; x < ScreenWidth; x++) display[y][x] = background;
+            for (int x = 0; x < ScreenWidth; x++) display[y][x] = r.background;
         // Without an axis at stage 1 the engine turns what the turned coordinates already
         // hold, so every picture starts them from the model's own coordinates.
         for (PolyPoint3D& p : model.points) {
@@ -241,19 +257,47 @@ int runRender(int argc, char** argv, int first) {
             c.TY = c.Y;
             c.TZ = c.Z;
         }
-        if (turn > 0) h.AngleY = (startAngle + frame * 360 / frames) % 360;
+        if (r.turn > 0) h.AngleY = (startAngle + frame * 360 / frames) % 360;
         Z3D_DrawModel(surface, h, model.points.data(), model.triangles.data(), culling.data(),
                       centres.data());
-        const std::string path = turn > 0 ? frameName(out, frame) : out;
-        if (!writePicture(surface, path, error)) status = fail(StatusCannotWrite, name, error);
+        const std::string path = r.turn > 0 ? frameName(r.out, frame) : r.out;
+        if (!writePicture(surface, path, error)) return fail(StatusCannotWrite, "render", error);
     }
-    SDL_FreeSurface(surface);
+    return StatusOK;
+}
+
+} // namespace
+
+int runRender(int argc, char** argv, int first) {
+    Arguments args;
+    std::string error;
+    if (!parseArguments(argc, argv, first,
+                        {"angles", "stages", "center", "lens", "scale", "alpha", "depth-sort",
+                         "cull", "textures", "background", "turn"},
+                        {}, args, error))
+        return fail(StatusUsage, "render", error + "; see ostra render --help");
+    if (args.help) {
+        std::fputs(RenderHelp, stdout);
+        std::fputs(StatusHelp, stdout);
+        return StatusOK;
+    }
+    RenderRequest request;
+    if (int status = parseRenderRequest(args, request)) return status;
+    ModelData model;
+    if (int status = prepareModel(request, model)) return status;
+    if (int status = scaleModel(request, model)) return status;
+    if (int status = loadTextures(request.list)) return status;
+    SDL_Surface* surface = nullptr;
+    int status = setUpEngine(request, surface);
+    if (status == StatusOK) status = drawPictures(request, model, surface);
+    if (surface) SDL_FreeSurface(surface);
     Z3D_CleanUp();
-    if (status == StatusOK)
-        std::printf("%s: %d picture%s of 320x240\n",
-                    turn > 0 ? frameName(out, 0).c_str() : out.c_str(), frames,
-                    frames == 1 ? "" : "s");
-    return status;
+    if (status != StatusOK) return status;
+    const int frames = request.turn > 0 ? int(request.turn) : 1;
+    std::printf("%s: %d picture%s of 320x240\n",
+                request.turn > 0 ? frameName(request.out, 0).c_str() : request.out.c_str(), frames,
+                frames == 1 ? "" : "s");
+    return StatusOK;
 }
 
 } // namespace ostra

@@ -6,8 +6,8 @@
 //   raster_bench [--scenes=DIR] [Google Benchmark flags]
 //   raster_bench [--scenes=DIR] --count=LABEL --frames=N
 //
-// The scene folder comes from --scenes, else from OSTRA_SCENES, else the shared folder beside
-// the repository (OSTRA_SCENES_DIR, set by the build). The second form draws N frames of one
+// The scene folder comes from --scenes, else from OSTRA_SCENES, else the repository's own
+// bench/scenes (OSTRA_SCENES_DIR, set by the build). The second form draws N frames of one
 // scene (or, with LABEL "store/<scene>", runs its store loop N times) inside ostraRunFrames and
 // prints the pixels covered, for bench/callgrind.sh to turn instruction counts into
 // instructions per pixel and per frame.

@@ -15,6 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev     # fuzzing
   libassimp-dev libstb-dev        # the model pipeline tool's importers and pictures
   clang-format
+  python3                         # the benchmark scenes' generator and the fuzz seeds
 )
 
 missing=()

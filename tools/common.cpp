@@ -1,6 +1,8 @@
 #include "common.h"
 #include "commands.h"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <strings.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -416,10 +420,62 @@ bool replaceFile(const std::string& path, const void* bytes, size_t size, std::s
 }
 
 std::string withExtension(const std::string& path, const std::string& extension) {
+    return path.substr(0, path.size() - extensionOf(path).size()) + extension;
+}
+
+std::string extensionOf(const std::string& path) {
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
     bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? path.substr(0, dot) : path) + extension;
+    return hasExtension ? path.substr(dot) : "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------------------------
+
+const char* const PictureExtensions = ".png, .bmp, .tga, .jpg or .jpeg";
+
+bool pictureFormatFor(const std::string& path, PictureFormat& format) {
+    static const struct {
+        const char* extension;
+        PictureFormat format;
+    } known[] = {{".png", PictureFormat::Png},
+                 {".bmp", PictureFormat::Bmp},
+                 {".tga", PictureFormat::Tga},
+                 {".jpg", PictureFormat::Jpeg},
+                 {".jpeg", PictureFormat::Jpeg}};
+    const std::string extension = extensionOf(path);
+    for (const auto& k : known)
+        if (strcasecmp(extension.c_str(), k.extension) == 0) {
+            format = k.format;
+            return true;
+        }
+    return false;
+}
+
+bool isRawName(const std::string& path) {
+    return strcasecmp(extensionOf(path).c_str(), ".raw") == 0;
+}
+
+bool encodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
+                   std::vector<unsigned char>& out) {
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<unsigned char*>(data);
+        auto* into = static_cast<std::vector<unsigned char>*>(context);
+        into->insert(into->end(), bytes, bytes + size);
+    };
+    switch (format) {
+    case PictureFormat::Png:
+        return stbi_write_png_to_func(append, &out, width, height, 3, rgb, width * 3) != 0;
+    case PictureFormat::Bmp:
+        return stbi_write_bmp_to_func(append, &out, width, height, 3, rgb) != 0;
+    case PictureFormat::Tga:
+        return stbi_write_tga_to_func(append, &out, width, height, 3, rgb) != 0;
+    case PictureFormat::Jpeg:
+        return stbi_write_jpg_to_func(append, &out, width, height, 3, rgb, 95) != 0;
+    }
+    return false;
 }
 
 } // namespace ostra

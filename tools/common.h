@@ -147,6 +147,25 @@ bool replaceFile(const std::string& path, const void* bytes, size_t size, std::s
 
 // path with its extension (from the last '.' after the last '/') replaced by extension.
 std::string withExtension(const std::string& path, const std::string& extension);
+// The extension of path, its '.' included, as written ("" when it has none).
+std::string extensionOf(const std::string& path);
+
+// ---------------------------------------------------------------------------------------------
+// Pictures written by the name's extension, in any case: .png, .bmp, .tga, .jpg or .jpeg.
+// ---------------------------------------------------------------------------------------------
+
+enum class PictureFormat { Png, Bmp, Tga, Jpeg };
+// The extensions a picture output may have, for messages.
+extern const char* const PictureExtensions;
+
+// The format that an output's name asks for; false for any other extension.
+bool pictureFormatFor(const std::string& path, PictureFormat& format);
+// True when the name ends in .raw, in any case: the engine's raw texture files.
+bool isRawName(const std::string& path);
+// width x height pixels of 8-bit RGB, top row first, encoded in format (JPEG at quality 95, the
+// only lossy one) and appended to out. False when the encoder fails.
+bool encodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
+                   std::vector<unsigned char>& out);
 
 } // namespace ostra
 

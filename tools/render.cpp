@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include <SDL/SDL.h>
-#include <stb_image_write.h>
 
 #include "commands.h"
 #include "common.h"
@@ -21,7 +20,9 @@ const char* const RenderHelp =
     "Usage: ostra render MODEL.vxm OUT.png [options]\n"
     "\n"
     "Draws the model with the engine's own draw call into a 320x240 RGB565 surface held in\n"
-    "memory and writes it as a PNG (each level expanded to the nearest 8-bit value).\n"
+    "memory and writes it, each level expanded to the nearest 8-bit value, as PNG, BMP, TGA\n"
+    "or JPEG (quality 95) as the name of OUT ends in .png, .bmp, .tga, .jpg or .jpeg, in any\n"
+    "case; another ending is refused.\n"
     "The turned coordinates start from X, Y, Z for every picture, whatever the file holds.\n"
     "Options (the header's values are the defaults where named):\n"
     "  --angles X,Y,Z      angles in whole degrees, 0..359 (header)\n"
@@ -40,9 +41,10 @@ const char* const RenderHelp =
     "                      the designer's format, names taken relative to the list's folder\n"
     "                      (slots without a file are black)\n"
     "  --background COLOUR RGB565 colour of the empty picture, as 0xF800 or 63488 (0)\n"
-    "  --turn N            a turntable of N pictures OUT-000.png, OUT-001.png ...: picture i\n"
-    "                      turns about Y by AngleY + i x 360 / N (whole degrees, rounded down),\n"
-    "                      N 1..360; when Y has no stage it turns after the other axes\n"
+    "  --turn N            a turntable of N pictures OUT-000.png, OUT-001.png ... (with\n"
+    "                      OUT's ending): picture i turns about Y by AngleY + i x 360 / N\n"
+    "                      (whole degrees, rounded down), N 1..360; when Y has no stage it\n"
+    "                      turns after the other axes\n"
     "The model must pass every check of ostra info.\n"
     "\n";
 
@@ -68,10 +70,11 @@ bool parseColour(const std::string& text, uint16_t& out) {
 
 // The picture's name for frame i of a turntable: OUT.png -> OUT-007.png.
 std::string frameName(const std::string& out, int frame) {
-    return withExtension(out, format("-%03d.png", frame));
+    return withExtension(out, format("-%03d", frame) + extensionOf(out));
 }
 
-bool writePicture(SDL_Surface* surface, const std::string& path, std::string& error) {
+bool writePicture(SDL_Surface* surface, PictureFormat type, const std::string& path,
+                  std::string& error) {
     std::vector<unsigned char> rgb(size_t(ScreenWidth) * ScreenHeight * 3);
     for (int y = 0; y < ScreenHeight; y++) {
         const auto* row = reinterpret_cast<const uint16_t*>(
@@ -79,18 +82,12 @@ bool writePicture(SDL_Surface* surface, const std::string& path, std::string& er
         for (int x = 0; x < ScreenWidth; x++)
             rgb8FromRgb565(row[x], &rgb[(size_t(y) * ScreenWidth + size_t(x)) * 3]);
     }
-    std::vector<unsigned char> png;
-    auto append = [](void* context, void* data, int size) {
-        auto* bytes = static_cast<unsigned char*>(data);
-        static_cast<std::vector<unsigned char>*>(context)->insert(
-            static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(append, &png, ScreenWidth, ScreenHeight, 3, rgb.data(),
-                                ScreenWidth * 3)) {
+    std::vector<unsigned char> encoded;
+    if (!encodePicture(type, ScreenWidth, ScreenHeight, rgb.data(), encoded)) {
         error = "cannot encode the picture for " + path;
         return false;
     }
-    return replaceFile(path, png.data(), png.size(), error);
+    return replaceFile(path, encoded.data(), encoded.size(), error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,6 +103,7 @@ struct RenderRequest {
     int32_t depthSort = -1, cull = -1;
     uint16_t background = 0;
     TextureList list;
+    PictureFormat type = PictureFormat::Png; // from the output's extension
 };
 
 int parseRenderRequest(const Arguments& args, RenderRequest& r) {
@@ -116,6 +114,10 @@ int parseRenderRequest(const Arguments& args, RenderRequest& r) {
                     "--help");
     r.in = args.operands[0];
     r.out = args.operands[1];
+    if (!pictureFormatFor(r.out, r.type))
+        return fail(StatusUsage, name,
+                    format("%s: a picture's name ends in %s, which chooses its format",
+                           r.out.c_str(), PictureExtensions));
     const std::string* v;
     auto bad = [&](const char* option, const char* what) {
         return fail(StatusUsage, name,
@@ -261,7 +263,8 @@ int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface)
         Z3D_DrawModel(surface, h, model.points.data(), model.triangles.data(), culling.data(),
                       centres.data());
         const std::string path = r.turn > 0 ? frameName(r.out, frame) : r.out;
-        if (!writePicture(surface, path, error)) return fail(StatusCannotWrite, "render", error);
+        if (!writePicture(surface, r.type, path, error))
+            return fail(StatusCannotWrite, "render", error);
     }
     return StatusOK;
 }

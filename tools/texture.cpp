@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
-#include <stb_image_write.h>
 
 #include "commands.h"
 #include "common.h"
@@ -17,7 +15,7 @@ namespace ostra {
 namespace {
 
 const char* const TextureHelp =
-    "Usage: ostra texture IN.png OUT.raw [--fit]\n"
+    "Usage: ostra texture IN.png OUT.raw [--fit] [--force]\n"
     "       ostra texture IN.raw OUT.png\n"
     "\n"
     "A picture in any common format (PNG, BMP, JPEG, TGA, GIF, PSD, PNM, ...) becomes a raw\n"
@@ -31,25 +29,18 @@ const char* const TextureHelp =
     "The picture must be 32x32 unless --fit is given: --fit crops the middle square (the\n"
     "odd pixel of a crop going to the right and bottom) and scales it to 32x32 with a box\n"
     "filter in sRGB space: averaged areas when shrinking, repeated pixels when growing.\n"
+    "OUT must end in .raw; --force writes the raw texels under any other name.\n"
     "\n"
-    "A file whose name ends in .raw becomes a 32x32 RGB PNG, each level expanded to the\n"
+    "A file whose name ends in .raw becomes a 32x32 RGB picture, each level expanded to the\n"
     "nearest 8-bit value (level x 255 / 31 or / 63, rounded), so a texture converted to PNG\n"
-    "and back is unchanged.\n"
+    "and back is unchanged. The name of OUT chooses the format: .png, .bmp, .tga, or .jpg and\n"
+    ".jpeg for JPEG (quality 95, which does not keep every texel), in any case; another\n"
+    "ending is refused.\n"
     "\n";
 
 constexpr int Side = 32;
 
-bool endsWithRaw(const std::string& path) {
-    return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".raw") == 0;
-}
-
-void appendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
-int rawToPicture(const std::string& in, const std::string& out) {
+int rawToPicture(const std::string& in, const std::string& out, PictureFormat type) {
     const char* const name = "texture";
     Z3D_FileResult loaded = Z3D_LoadTextureChecked(in.c_str(), 0);
     if (loaded != Z3D_FileOK)
@@ -59,11 +50,11 @@ int rawToPicture(const std::string& in, const std::string& out) {
                            in.c_str(), Z3D_FileResultText(loaded)));
     unsigned char rgb[Side * Side * 3];
     for (int i = 0; i < Side * Side; i++) rgb8FromRgb565(Texture[i], &rgb[i * 3]);
-    std::vector<unsigned char> png;
-    if (!stbi_write_png_to_func(appendBytes, &png, Side, Side, 3, rgb, Side * 3))
+    std::vector<unsigned char> encoded;
+    if (!encodePicture(type, Side, Side, rgb, encoded))
         return fail(StatusCannotWrite, name, "cannot encode the picture for " + out);
     std::string error;
-    if (!replaceFile(out, png.data(), png.size(), error))
+    if (!replaceFile(out, encoded.data(), encoded.size(), error))
         return fail(StatusCannotWrite, name, error);
     return StatusOK;
 }
@@ -123,7 +114,7 @@ int runTexture(int argc, char** argv, int first) {
     const char* const name = "texture";
     Arguments args;
     std::string error;
-    if (!parseArguments(argc, argv, first, {}, {"fit"}, args, error))
+    if (!parseArguments(argc, argv, first, {}, {"fit", "force"}, args, error))
         return fail(StatusUsage, name, error + "; see ostra texture --help");
     if (args.help) {
         std::fputs(TextureHelp, stdout);
@@ -136,11 +127,23 @@ int runTexture(int argc, char** argv, int first) {
                     "--help");
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
-    if (endsWithRaw(in)) {
+    if (isRawName(in)) {
         if (args.has("fit"))
             return fail(StatusUsage, name, "--fit is for pictures; a raw texture is 32x32");
-        return rawToPicture(in, out);
+        PictureFormat type;
+        if (!pictureFormatFor(out, type))
+            return fail(StatusUsage, name,
+                        format("%s: a raw texture becomes a picture whose name ends in %s, "
+                               "which chooses its format",
+                               out.c_str(), PictureExtensions));
+        return rawToPicture(in, out, type);
     }
+    // Raw texels under a picture's name would look like a broken picture to every viewer.
+    if (!isRawName(out) && !args.has("force"))
+        return fail(StatusUsage, name,
+                    format("%s: a raw texture's name ends in .raw (--force writes the raw "
+                           "texels under another name)",
+                           out.c_str()));
     return pictureToRaw(in, out, args.has("fit"));
 }
 

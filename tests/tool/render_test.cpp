@@ -216,6 +216,32 @@ TEST_F(Render, TurntableFramesMatchSingleRendersAtTheirAngles) {
     EXPECT_FALSE(exists("turn.png"));
 }
 
+// The picture's format follows its name, for single pictures and turntables alike; BMP and
+// TGA are lossless, so they hold what the PNG holds.
+TEST_F(Render, WritesTheFormatThatThePicturesNameAsksFor) {
+    writeBytes("m.vxm", wedge(0xF800));
+    const Picture png = render({});
+    for (const char* name : {"out.bmp", "out.TGA"}) {
+        ToolRun r = run({"render", path("m.vxm"), path(name)});
+        ASSERT_EQ(r.status, Done) << name << ": " << r.err;
+        EXPECT_TRUE(readPng(name).rgb == png.rgb) << name;
+    }
+    ToolRun r = run({"render", path("m.vxm"), path("spin.jpg"), "--turn", "2"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    for (const char* name : {"spin-000.jpg", "spin-001.jpg"}) {
+        const Bytes bytes = readBytes(name);
+        ASSERT_GE(bytes.size(), 3u) << name;
+        EXPECT_EQ(bytes[0], 0xFF) << name; // a JPEG's start-of-image marker
+        EXPECT_EQ(bytes[1], 0xD8) << name;
+        const Picture p = readPng(name);
+        EXPECT_EQ(p.width, 320) << name;
+        // Well inside the red wedge and well outside it, as the PNG has them.
+        EXPECT_GT(p.at(160, 100)[0], 200) << name;
+        EXPECT_LT(p.at(20, 20)[0], 40) << name;
+    }
+    EXPECT_FALSE(exists("spin.jpg"));
+}
+
 TEST_F(Render, RefusesBadOptionsAndModelsItCannotDraw) {
     writeBytes("m.vxm", wedge(0xF800));
     Bytes badSlot = wedge(0xF800);
@@ -257,12 +283,16 @@ TEST_F(Render, RefusesBadOptionsAndModelsItCannotDraw) {
          "AngleX 400 is outside 0..359"},
         {{"render", m, out, "--scale", "1000"}, DoesNotFit, "from the origin"},
         {{"render", m, path("none/out.png")}, CannotWrite, "cannot"},
+        {{"render", m, path("out.gif")}, BadArguments, "ends in .png, .bmp, .tga, .jpg or .jpeg"},
+        {{"render", m, path("out")}, BadArguments, "ends in .png, .bmp, .tga, .jpg or .jpeg"},
+        {{"render", m, path("out.raw")}, BadArguments, "ends in .png, .bmp, .tga, .jpg or .jpeg"},
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.message << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(exists("out.png")) << c.message;
+        EXPECT_FALSE(exists("out.png") || exists("out.gif") || exists("out") || exists("out.raw"))
+            << c.message;
     }
     EXPECT_EQ(run({"render", path("angle.vxm"), out}).status, Done);
 }

@@ -83,6 +83,75 @@ TEST_F(TextureConversion, RawToPictureAndBackIsExact) {
     EXPECT_TRUE(readBytes("back.raw") == raw);
 }
 
+// The output's name chooses the format, in any case: each file starts with its format's own
+// signature, and the lossless ones hold the exact expanded levels. JPEG is lossy, so its
+// uniform picture is checked to lie near the colour.
+TEST_F(TextureConversion, WritesThePictureFormatThatItsNameAsksFor) {
+    std::vector<uint16_t> levels;
+    for (int i = 0; i < 1024; i++) levels.push_back(uint16_t((i * 37) & 0xFFFF));
+    writeBytes("in.raw", rawOf(levels));
+    writeBytes("flat.raw", rawOf(std::vector<uint16_t>(1024, 0x7BEF)));
+    struct Case {
+        const char* name;
+        Bytes signature;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {"a.png", {0x89, 'P', 'N', 'G'}, true},
+        {"b.PNG", {0x89, 'P', 'N', 'G'}, true},
+        {"c.bmp", {'B', 'M'}, true},
+        {"d.Tga", {0, 0, 10}, true}, // no identifier, no palette, run-length true colour
+        {"e.jpg", {0xFF, 0xD8, 0xFF}, false},
+        {"f.JPEG", {0xFF, 0xD8, 0xFF}, false},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run({"texture", path(c.lossless ? "in.raw" : "flat.raw"), path(c.name)});
+        ASSERT_EQ(r.status, Done) << c.name << ": " << r.err;
+        const Bytes bytes = readBytes(c.name);
+        ASSERT_GE(bytes.size(), c.signature.size()) << c.name;
+        EXPECT_TRUE(Bytes(bytes.begin(), bytes.begin() + long(c.signature.size())) == c.signature)
+            << c.name;
+        const Picture p = readPng(c.name);
+        ASSERT_EQ(p.width, 32) << c.name;
+        ASSERT_EQ(p.height, 32) << c.name;
+        for (int i = 0; i < 1024; i++) {
+            const uint8_t* px = p.at(i % 32, i / 32);
+            const std::vector<int> want = expanded(c.lossless ? levels[size_t(i)] : 0x7BEF);
+            for (int k = 0; k < 3; k++)
+                if (c.lossless)
+                    ASSERT_EQ(px[k], want[size_t(k)]) << c.name << " texel " << i;
+                else
+                    ASSERT_NEAR(px[k], want[size_t(k)], 4) << c.name << " texel " << i;
+        }
+    }
+}
+
+TEST_F(TextureConversion, WritesRawTexelsOnlyUnderARawNameUnlessForced) {
+    writePng("in.png", 32, 32, 3, Bytes(32 * 32 * 3, 200));
+    writeBytes("in.raw", Bytes(2048, 1));
+    struct Case {
+        std::string in, out;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"in.png", "out.png", "a raw texture's name ends in .raw"},
+        {"in.png", "out", "a raw texture's name ends in .raw"},
+        {"in.raw", "out.gif", "ends in .png, .bmp, .tga, .jpg or .jpeg"},
+        {"in.raw", "out", "ends in .png, .bmp, .tga, .jpg or .jpeg"},
+        {"in.raw", "out.raw", "ends in .png, .bmp, .tga, .jpg or .jpeg"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run({"texture", path(c.in), path(c.out)});
+        EXPECT_EQ(r.status, BadArguments) << c.in << " -> " << c.out << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(c.out)) << c.out;
+    }
+    ToolRun r = run({"texture", path("in.png"), path("texels.bin"), "--force"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_EQ(readBytes("texels.bin").size(), 2048u);
+    EXPECT_EQ(le16(readBytes("texels.bin"), 0), nearest565(200, 200, 200));
+}
+
 TEST_F(TextureConversion, AlphaDecidesTransparentTexels) {
     struct Case {
         int channels;

@@ -1,8 +1,11 @@
 # Shared build helpers.
 
-# Warnings for our own targets only (third-party code keeps its own flags).
+# Warnings for our own targets only (third-party code keeps its own flags). With OSTRA_WERROR
+# (set by every preset) a warning stops the build; headers from outside the tree are included
+# as system headers, so only our own code can trip it.
+option(OSTRA_WERROR "Treat warnings in Ostra's own targets as errors" OFF)
 function(ostra_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${OSTRA_WERROR}>:-Werror>)
 endfunction()
 
 # One module source, one build: OSTRA_DESKTOP is the single marker between the two builds.

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the release and the sanitizer (ASan + UBSan) builds
-# natively, the handheld build cross-compiled for armv4t with its tests under qemu-arm, and
-# finally every fuzzer (clang, libFuzzer) for a short bounded time from its seed corpus.
+# Checks the formatting of every tracked C/C++ source against .clang-format, then builds
+# everything with warnings as errors and runs every test: the release and the sanitizer (ASan +
+# UBSan) builds natively, the handheld build cross-compiled for armv4t with its tests under
+# qemu-arm, and finally every fuzzer (clang, libFuzzer) for a short bounded time from its seed
+# corpus.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 jobs=$(nproc)
 failed=()
+echo "=== format ==="
+# One pinned clang-format: another version may lay out the same code differently.
+if ! git ls-files -z -- '*.c' '*.cpp' '*.h' | xargs -0 -r clang-format-14 --dry-run -Werror; then
+  failed+=("format: run clang-format-14 -i on the files named above")
+fi
 for preset in release asan arm fuzz; do
   echo "=== $preset ==="
   target=()

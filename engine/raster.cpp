@@ -127,6 +127,25 @@ void exchange(Corner& a, Corner& b) {
     swap(&a.v, &b.v);
 }
 
+// The side of the long edge a -> c on which b lies, on the y-down screen: 1 right, -1 left,
+// 0 on it. That is the sign of (xB - xA)(yC - yA) - (xC - xA)(yB - yA) (a lies on the top row,
+// so yB - yA and yC - yA are never negative). Each product is formed from the magnitudes in
+// unsigned 64 bits, where it is exact for any 32-bit corners.
+int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
+    const int64_t dxB = int64_t{b.x} - a.x, dxC = int64_t{c.x} - a.x;
+    const uint64_t dyB = static_cast<uint64_t>(int64_t{b.y} - a.y);
+    const uint64_t dyC = static_cast<uint64_t>(int64_t{c.y} - a.y);
+    auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
+    auto magnitude = [](int64_t v) { return static_cast<uint64_t>(v < 0 ? -v : v); };
+    // sign(dxB * dyC) and sign(dxC * dyB), then the magnitudes when the signs agree.
+    const int first = dyC == 0 ? 0 : sign(dxB), second = dyB == 0 ? 0 : sign(dxC);
+    if (first != second) return first > second ? 1 : -1;
+    if (first == 0) return 0;
+    const uint64_t p = magnitude(dxB) * dyC, q = magnitude(dxC) * dyB;
+    if (p == q) return 0;
+    return (p > q) == (first > 0) ? 1 : -1;
+}
+
 // The top corner a, the middle b and the bottom c decide which list each edge goes to, and the
 // order of the walks: where the chain a -> b -> c meets at row hAB, the later walk wins.
 void walkEdges(Corner a, Corner b, Corner c, const ListWindow& window) {
@@ -137,9 +156,13 @@ void walkEdges(Corner a, Corner b, Corner c, const ListWindow& window) {
     auto otherList = [](Edge3D* list) { return list == Right ? Left : Right; };
 
     if (a.x != b.x && b.x != c.x && a.x != c.x) {
-        // Three different columns: the chain's side comes from the order of xA and xB alone,
-        // not from the side of the long edge on which b lies.
-        Edge3D* chain = a.x < b.x ? Right : Left;
+        // Three different columns. Where b lies between a and c in x, the chain goes to the
+        // side of the long edge on which b lies; where b lies outside, xA and xB already say
+        // which side that is. A chain on the wrong side would leave Left right of Right on
+        // every row and drop the whole triangle.
+        const bool between = (a.x < b.x) == (b.x < c.x);
+        const int side = between ? sideOfLongEdge(a, b, c) : 0;
+        Edge3D* chain = side > 0 ? Right : side < 0 ? Left : a.x < b.x ? Right : Left;
         walkAC(otherList(chain));
         walkAB(chain);
         walkBC(chain);

@@ -46,10 +46,13 @@ TEST_F(Raster, WorkedExamplesGiveTheirRows) {
         // Equal rows keep their input order: A = (5, 0), B = (1, 0), C = (3, 9). Truncated steps
         // stop short of the end corner on the last row.
         {"equal top rows", flat({5, 0, 0, 0}, {1, 0, 0, 0}, {3, 9, 0, 0}), {{0, 1, 5}, {9, 2, 3}}},
-        // xA < xB sends the chain to Right although B lies left of the long edge.
-        {"chain side from xA and xB",
+        // B lies between A and C in x but left of the long edge, so the chain A -> B -> C goes
+        // to Left. Row 10 is B's row: the chain starts B -> C there at B's column, while the
+        // long edge has come 10 steps of 100 / 11 columns (truncated): 90. On the last row
+        // B -> C reaches C exactly, the long edge stops short of it.
+        {"chain on the side of the long edge where B lies",
          flat({0, 0, 0, 0}, {1, 10, 0, 0}, {100, 11, 0, 0}),
-         {{10, 90, 1}, {11, 99, 100}}},
+         {{10, 1, 90}, {11, 100, 99}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,9 +62,13 @@ TEST_F(Raster, WorkedExamplesGiveTheirRows) {
             EXPECT_EQ(Right[r.row].X, r.right) << "row " << r.row;
         }
     }
-    // And on every row between, Left lies right of Right.
+    // Above B, Left holds A -> B (6553 / 65536 of a column a row: column 0) and Right the
+    // long edge, r * 595781 / 65536 columns, rounded down.
     rasterise(target, cases[1].t);
-    for (int r = 1; r <= 10; r++) EXPECT_GT(Left[r].X, Right[r].X) << "row " << r;
+    for (int r = 1; r < 10; r++) {
+        EXPECT_EQ(Left[r].X, 0) << "row " << r;
+        EXPECT_EQ(Right[r].X, r * 595781 / 65536) << "row " << r;
+    }
 }
 
 TEST_F(Raster, VerticalEdgesKeepTheirColumnOnEveryRow) {

@@ -90,8 +90,6 @@ TEST_F(Raster, SpansOfOneColumnPaintNothingAndOfTwoPaintBoth) {
         {flat({100, 10, 3, 3}, {101, 10, 3, 3}, {100, 12, 3, 3}), {{100, 10}, {101, 10}}},
         // Only row 25 reaches column 51.
         {flat({50, 20, 3, 3}, {50, 30, 3, 3}, {51, 25, 3, 3}), {{50, 25}, {51, 25}}},
-        // The chain on Right leaves Left right of Right on rows 21..30; row 31 spans 99..100.
-        {flat({0, 20, 3, 3}, {1, 30, 3, 3}, {100, 31, 3, 3}), {{99, 31}, {100, 31}}},
     };
     for (Case& c : cases)
         for (int isTextured : {0, 1}) {

@@ -77,6 +77,34 @@ inline void walk(std::vector<Entry>& list, const Corner& p, const Corner& q, int
     }
 }
 
+// a / b = floor part plus remainder, the remainder in 0 .. b - 1 (b > 0).
+inline void divide(int64_t a, int64_t b, int64_t& q, int64_t& r) {
+    q = a / b;
+    r = a % b;
+    if (r < 0) q -= 1, r += b;
+}
+
+// The sign of a / b - c / d for b, d > 0, exactly and without products: the whole parts first,
+// then the fractions left over, compared through their reciprocals.
+inline int compareFractions(int64_t a, int64_t b, int64_t c, int64_t d) {
+    int64_t qa, ra, qc, rc;
+    divide(a, b, qa, ra);
+    divide(c, d, qc, rc);
+    if (qa != qc) return qa < qc ? -1 : 1;
+    if (ra == 0 || rc == 0) return ra == rc ? 0 : ra == 0 ? -1 : 1;
+    // ra / b against rc / d is d / rc against b / ra.
+    return compareFractions(d, rc, b, ra);
+}
+
+// Where b lies against the line through a and c at b's row: 1 right of it, -1 left, 0 on it.
+// a is the top corner and c lies below it, so the line's x at row yB is
+// xA + (xC - xA) (yB - yA) / (yC - yA); b lies right of it when
+// (xB - xA) / (yB - yA) > (xC - xA) / (yC - yA), for yB > yA.
+inline int sideOfLine(const Corner& a, const Corner& b, const Corner& c) {
+    if (b.y == a.y) return b.x > a.x ? 1 : b.x < a.x ? -1 : 0;
+    return compareFractions(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+}
+
 // The set-up and edge walk: corners, rejection, sort by row, the eleven shapes in order.
 inline Result edges(Corner c1, Corner c2, Corner c3) {
     Result out;
@@ -98,8 +126,13 @@ inline Result edges(Corner c1, Corner c2, Corner c3) {
     auto BC = [&](std::vector<Entry>& l) { walk(l, b, c, hAB, hAC, hAC - hAB); };
     auto AC = [&](std::vector<Entry>& l) { walk(l, a, c, 0, hAC, hAC); };
     const int64_t xA = a.x, xB = b.x, xC = c.x;
-    if (xA < xB && xB < xC) { // 1
+    // In cases 1 and 6 the chain goes to the side of the long edge on which B lies (to the
+    // x order of A and B where B lies on it).
+    const int side = sideOfLine(a, b, c);
+    if (xA < xB && xB < xC && side >= 0) { // 1
         AC(L), AB(R), BC(R);
+    } else if (xA < xB && xB < xC) { // 1, B left of the long edge: the walks of 3
+        AB(L), BC(L), AC(R);
     } else if (xA < xC && xC < xB) { // 2
         AC(L), AB(R), BC(R);
     } else if (xB < xA && xA < xC) { // 3
@@ -108,8 +141,10 @@ inline Result edges(Corner c1, Corner c2, Corner c3) {
         AB(L), BC(L), AC(R);
     } else if (xC < xA && xA < xB) { // 5
         AC(L), AB(R), BC(R);
-    } else if (xC < xB && xB < xA) { // 6
+    } else if (xC < xB && xB < xA && side <= 0) { // 6
         AB(L), BC(L), AC(R);
+    } else if (xC < xB && xB < xA) { // 6, B right of the long edge: the walks of 1
+        AC(L), AB(R), BC(R);
     } else if (a.y == b.y) { // 7
         if (b.x < a.x) {
             std::swap(a.x, b.x), std::swap(a.u, b.u), std::swap(a.v, b.v);

@@ -14,6 +14,7 @@ packages=(
   zlib1g-dev                      # the artwork generator reads the gzip-compressed fonts
   clang-14 libclang-rt-14-dev     # fuzzing
   libassimp-dev libstb-dev        # the model pipeline tool's importers and pictures
+  libmeshoptimizer-dev            # its simplifier, for models over 256 triangles
   clang-format-14                 # the formatting check of the test command
   python3                         # the benchmark scenes' generator and the fuzz seeds
 )

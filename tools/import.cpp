@@ -22,6 +22,7 @@
 
 #include "commands.h"
 #include "common.h"
+#include "simplify.h"
 
 namespace ostra {
 
@@ -29,7 +30,7 @@ namespace {
 
 const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
-    "                    [--normals OUT.nrm]\n"
+    "                    [--normals OUT.nrm] [--max-triangles N]\n"
     "\n"
     "Reads IN in any format of the Open Asset Import Library (Wavefront OBJ with its MTL,\n"
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
@@ -58,7 +59,12 @@ const char* const ImportHelp =
     "    into the first, and what still lies outside is clamped;\n"
     "  - the header: no turns, CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
     "    BackCull 0; each vertex's TX, TY, TZ start equal to X, Y, Z.\n"
-    "A model of more than 256 vertices or 256 triangles (after merging) is refused.\n"
+    "A model of more than 256 vertices or 256 triangles after merging (or more triangles than\n"
+    "--max-triangles N, 1..256) is simplified, with a note: the triangles are reduced by\n"
+    "meshoptimizer's simplifier, which keeps the silhouette, texture seams, material borders\n"
+    "and open borders, then rounded and merged again, and reduced further while they still\n"
+    "do not fit. The summary names the triangles before and after and how far the\n"
+    "simplifier moved the surface.\n"
     "\n"
     "--normals OUT.nrm also writes culling normals: PolyCount records of 16 bytes (NX, NY, NZ,\n"
     "Visible = 1, little-endian int32), index-parallel to the triangles, ready to be read into\n"
@@ -69,17 +75,6 @@ const char* const ImportHelp =
     "\n";
 
 constexpr double DefaultBox = 48;
-
-struct Corner {
-    double position[3];
-    double uv[2];
-};
-
-struct SourceTriangle {
-    Corner corners[3];
-    bool hasUv;
-    unsigned material;
-};
 
 struct Material {
     uint16_t colour = 0;
@@ -365,6 +360,8 @@ struct ImportRequest {
     Fit fit;
     TextureList list;
     bool haveList = false;
+    size_t maxTriangles = ModelCapacity; // more after merging are simplified away
+    bool maxGiven = false;               // --max-triangles, rather than the model's capacity
 };
 
 // Where the model lands: the scale from the modeller's units, and each axis's lowest value.
@@ -412,6 +409,13 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
         if (!parsePositive(*scale, fit.scale))
             return fail(StatusUsage, name, "--scale needs a number above 0, not " + *scale);
         fit.box = false;
+    }
+    if (const std::string* max = args.value("max-triangles")) {
+        long n;
+        if (!parseInt(*max, 1, ModelCapacity, n))
+            return fail(StatusUsage, name, "--max-triangles needs a count in 1..256, not " + *max);
+        request.maxTriangles = size_t(n);
+        request.maxGiven = true;
     }
     request.haveList = args.has("textures");
     return readTextureListOption(args, name, request.list);
@@ -536,7 +540,7 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
 }
 
 // Vertices used only by dropped triangles go too, keeping the order of the others.
-void dropUnusedVertices(const ImportRequest& request, Mesh& mesh) {
+void dropUnusedVertices(Mesh& mesh) {
     if (mesh.collapsed == 0) return;
     std::vector<int32_t> renumber(mesh.points.size(), -1);
     std::vector<PolyPoint3D> used;
@@ -549,10 +553,67 @@ void dropUnusedVertices(const ImportRequest& request, Mesh& mesh) {
             id = renumber[size_t(id)];
         }
     mesh.points = used;
+}
+
+void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
     const int n = mesh.collapsed;
+    if (n == 0) return;
     note("import", format("note: %d triangle%s of %s collapsed to a line or point when rounded "
                           "and %s dropped",
                           n, n == 1 ? "" : "s", request.in.c_str(), n == 1 ? "was" : "were"));
+}
+
+// The scene placed, rounded and merged into the model's vertices and triangles.
+int meshOf(const ImportRequest& request, const SceneData& scene, Placement& place, Mesh& mesh) {
+    place = Placement();
+    mesh = Mesh();
+    if (int status = placeModel(request, scene, place)) return status;
+    RoundedCorners rounded;
+    if (int status = roundCorners(request, scene, place, rounded)) return status;
+    if (int status = mergeVertices(request, rounded, mesh)) return status;
+    dropUnusedVertices(mesh);
+    return StatusOK;
+}
+
+bool fits(const ImportRequest& request, const Mesh& mesh) {
+    return mesh.corners.size() <= request.maxTriangles &&
+           mesh.points.size() <= size_t(ModelCapacity);
+}
+
+// A model over the triangle limit (256, or --max-triangles) or over 256 vertices after merging
+// is simplified from the scene's own triangles and merged again; while merging still leaves too
+// many, it is simplified again from the full scene to fewer triangles, in proportion to what
+// was over. The scene keeps the simplified triangles.
+int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& place, Mesh& mesh,
+                  Simplification& simplified) {
+    if (fits(request, mesh)) return StatusOK;
+    if (!request.maxGiven)
+        note("import",
+             format("note: %s has %zu vertices and %zu triangles after merging equal "
+                    "vertices, more than a model's %d; it is simplified to fit "
+                    "(--max-triangles N asks for fewer)",
+                    request.in.c_str(), mesh.points.size(), mesh.corners.size(), ModelCapacity));
+    const std::vector<SourceTriangle> full = scene.triangles;
+    const size_t merged = mesh.corners.size();
+    size_t target = std::min(request.maxTriangles, merged);
+    for (int attempt = 0; attempt < 16; attempt++) {
+        scene.triangles = full;
+        simplified = simplifyTriangles(scene.triangles, target);
+        if (scene.triangles.empty()) break;
+        if (int status = meshOf(request, scene, place, mesh)) return status;
+        if (fits(request, mesh) || target == 1) return StatusOK;
+        size_t next = target;
+        if (mesh.corners.size() > request.maxTriangles)
+            next = std::min(next, target * request.maxTriangles / mesh.corners.size());
+        if (mesh.points.size() > size_t(ModelCapacity))
+            next = std::min(next, target * size_t(ModelCapacity) / mesh.points.size());
+        target = std::max<size_t>(1, std::min(next, target - 1));
+    }
+    return fail(StatusDoesNotFit, "import",
+                format("%s does not fit %zu triangles and %d vertices even when simplified: "
+                       "%zu vertices and %zu triangles are left after merging",
+                       request.in.c_str(), request.maxTriangles, ModelCapacity, mesh.points.size(),
+                       mesh.corners.size()));
 }
 
 // A model holds at most 256 vertices and 256 triangles, and at least one triangle.
@@ -665,7 +726,14 @@ int writeOutputs(const ImportRequest& request, ModelData& model) {
 }
 
 // One line on standard output: the counts, the stored bounds and the scale.
-void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place) {
+void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place,
+                  const Simplification& simplified) {
+    if (simplified.before > 0)
+        std::printf("%s: simplified from %zu to %zu triangles%s, moving the surface by up to "
+                    "%.2f %% of the model's size (%.2f units of the model)\n",
+                    request.in.c_str(), simplified.before, simplified.after,
+                    simplified.sloppy ? " (joining parts)" : "", simplified.error * 100,
+                    simplified.error * simplified.size * place.scale);
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];
@@ -688,8 +756,8 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
 int runImport(int argc, char** argv, int first) {
     Arguments args;
     std::string error;
-    if (!parseArguments(argc, argv, first, {"box", "scale", "textures", "normals"}, {}, args,
-                        error))
+    if (!parseArguments(argc, argv, first, {"box", "scale", "textures", "normals", "max-triangles"},
+                        {}, args, error))
         return fail(StatusUsage, "import", error + "; see ostra import --help");
     if (args.help) {
         std::fputs(ImportHelp, stdout);
@@ -701,17 +769,16 @@ int runImport(int argc, char** argv, int first) {
     SceneData scene;
     if (int status = readInput(request, scene)) return status;
     Placement place;
-    if (int status = placeModel(request, scene, place)) return status;
-    RoundedCorners rounded;
-    if (int status = roundCorners(request, scene, place, rounded)) return status;
     Mesh mesh;
-    if (int status = mergeVertices(request, rounded, mesh)) return status;
-    dropUnusedVertices(request, mesh);
+    if (int status = meshOf(request, scene, place, mesh)) return status;
+    Simplification simplified;
+    if (int status = simplifyToFit(request, scene, place, mesh, simplified)) return status;
+    noteCollapsed(request, mesh);
     if (int status = checkCounts(request, mesh)) return status;
     ModelData model;
     if (int status = buildModel(request, scene, mesh, model)) return status;
     if (int status = writeOutputs(request, model)) return status;
-    printSummary(request, model, place);
+    printSummary(request, model, place, simplified);
     return StatusOK;
 }
 

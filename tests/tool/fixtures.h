@@ -4,7 +4,11 @@
 #define OSTRA_TOOL_FIXTURES_H
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,6 +128,83 @@ inline std::string gltfTriangle(const float corners[9], const std::string& nodeF
            R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
            R"("min":)" +
            list(lo) + R"(,"max":)" + list(hi) + "}]}";
+}
+
+// An indexed mesh in a modeller's axes; faces counter-clockwise seen from outside.
+struct IndexedMesh {
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<int, 3>> faces; // 0-based
+};
+
+// An icosahedron with each face cut into frequency x frequency triangles (20 x frequency^2 in
+// all), its points pushed onto the unit sphere and then out along x and y into five lobes
+// around z, r = 1 + lobes x cos(5 phi) x (x^2 + y^2), so that its outline seen along z is a
+// five-pointed star that no box or blob matches.
+inline IndexedMesh lobedSphere(int frequency, double lobes) {
+    const double t = (1 + std::sqrt(5.0)) / 2;
+    const double ico[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                               {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                               {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                              {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                              {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                              {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    IndexedMesh mesh;
+    std::map<std::array<long long, 3>, int> index; // points shared by neighbouring faces
+    auto point = [&](const int f[3], int i, int j) {
+        const int k = frequency - i - j;
+        double p[3];
+        for (int d = 0; d < 3; d++)
+            p[d] = (i * ico[f[0]][d] + j * ico[f[1]][d] + k * ico[f[2]][d]) / frequency;
+        const double length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        for (double& c : p) c /= length;
+        const std::array<long long, 3> key = {std::llround(p[0] * 1e9), std::llround(p[1] * 1e9),
+                                              std::llround(p[2] * 1e9)};
+        auto found = index.find(key);
+        if (found != index.end()) return found->second;
+        const double r =
+            1 + lobes * std::cos(5 * std::atan2(p[1], p[0])) * (p[0] * p[0] + p[1] * p[1]);
+        mesh.points.push_back({p[0] * r, p[1] * r, p[2] * r});
+        index.emplace(key, int(mesh.points.size() - 1));
+        return int(mesh.points.size() - 1);
+    };
+    for (const auto& f : faces)
+        for (int i = 0; i < frequency; i++)
+            for (int j = 0; i + j < frequency; j++) {
+                // The corners (i, j), (i + 1, j), (i, j + 1) in the face's own steps, and the
+                // triangle pointing the other way beside it.
+                mesh.faces.push_back({point(f, i, j), point(f, i + 1, j), point(f, i, j + 1)});
+                if (i + j + 1 < frequency)
+                    mesh.faces.push_back(
+                        {point(f, i + 1, j), point(f, i + 1, j + 1), point(f, i, j + 1)});
+            }
+    // Each face outwards: its normal away from the middle.
+    for (auto& face : mesh.faces) {
+        const auto &a = mesh.points[size_t(face[0])], &b = mesh.points[size_t(face[1])],
+                   &c = mesh.points[size_t(face[2])];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+        if (n[0] * (a[0] + b[0] + c[0]) + n[1] * (a[1] + b[1] + c[1]) +
+                n[2] * (a[2] + b[2] + c[2]) <
+            0)
+            std::swap(face[1], face[2]);
+    }
+    return mesh;
+}
+
+inline std::string objOf(const IndexedMesh& mesh) {
+    std::string obj;
+    char line[128];
+    for (const auto& p : mesh.points) {
+        std::snprintf(line, sizeof line, "v %.9f %.9f %.9f\n", p[0], p[1], p[2]);
+        obj += line;
+    }
+    for (const auto& f : mesh.faces)
+        obj += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " +
+               std::to_string(f[2] + 1) + "\n";
+    return obj;
 }
 
 #endif

@@ -167,35 +167,41 @@ TEST_F(Import, GltfTriangleTakesItsNodeTransformAndBaseColour) {
     }
 }
 
-TEST_F(Import, CountsVerticesAfterMergingAndRefusesMoreThan256) {
+// Counted after merging: a grid that merges under 256 is kept whole, one over 256 vertices or
+// triangles is simplified until it fits, with a note.
+TEST_F(Import, CountsVerticesAfterMergingAndSimplifiesMoreThan256) {
     struct Case {
         int n;
         const char* box;
-        int status;
-        const char* message; // for refusals
+        const char* note; // for models simplified to fit
         int points, triangles;
     };
     const Case cases[] = {
-        {17, "48", DoesNotFit, "289 vertices and 512 triangles after merging", 0, 0},
-        {16, "48", DoesNotFit, "256 vertices and 450 triangles after merging", 0, 0},
-        {12, "48", Done, "", 144, 242},
+        {17, "48", "289 vertices and 512 triangles after merging", 0, 0},
+        {16, "48", "256 vertices and 450 triangles after merging", 0, 0},
+        {12, "48", nullptr, 144, 242},
         // In a box of 8 the 17 columns 0..16 land on ceil(i / 2), 9 distinct values: 81
         // vertices. A cell keeps its two triangles only when both its columns and both its
         // rows differ, that is when i and j are even: 8 x 8 cells, 128 triangles.
-        {17, "8", Done, "", 81, 128},
+        {17, "8", nullptr, 81, 128},
     };
     for (const Case& c : cases) {
         writeText("grid.obj", grid(c.n));
         ToolRun r = run({"import", path("grid.obj"), path("grid.vxm"), "--box", c.box});
-        EXPECT_EQ(r.status, c.status) << c.n << ": " << r.err;
-        if (c.status == Done) {
-            const Bytes m = readBytes("grid.vxm");
+        ASSERT_EQ(r.status, Done) << c.n << ": " << r.err;
+        const Bytes m = readBytes("grid.vxm");
+        ASSERT_GE(m.size(), 60u);
+        EXPECT_EQ(m.size(), 60u + 24 * size_t(le32(m, 0)) + 48 * size_t(le32(m, 4)));
+        if (c.note) {
+            EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("it is simplified to fit"), std::string::npos) << r.err;
+            EXPECT_LE(le32(m, 0), 256) << c.n;
+            EXPECT_LE(le32(m, 4), 256) << c.n;
+            EXPECT_GT(le32(m, 4), 128) << c.n << ": no further than it had to";
+        } else {
+            EXPECT_EQ(r.err.find("simplified"), std::string::npos) << r.err;
             EXPECT_EQ(le32(m, 0), c.points) << c.n;
             EXPECT_EQ(le32(m, 4), c.triangles) << c.n;
-            EXPECT_EQ(m.size(), 60u + 24 * size_t(c.points) + 48 * size_t(c.triangles));
-        } else {
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-            EXPECT_FALSE(exists("grid.vxm")) << "nothing written";
         }
         std::filesystem::remove(path("grid.vxm"));
     }

@@ -55,8 +55,10 @@ const char* const ImportHelp =
     "    in the order the triangles first use them;\n"
     "  - texture coordinates (0..1 across the picture, v up from its bottom as modellers\n"
     "    give it) become texels U = round(u x 31) and V = round((1 - v) x 31), V counted\n"
-    "    from the top row; a triangle lying wholly in one repeat of the picture is moved\n"
-    "    into the first, and what still lies outside is clamped;\n"
+    "    from the top row; values within 0.0001 of a whole number are taken as that number;\n"
+    "    a triangle lying wholly in one repeat of the picture [n, n + 1] is moved into the\n"
+    "    first, and one that crosses a seam between repeats is clamped to 0..1 corner by\n"
+    "    corner;\n"
     "  - the header: no turns, CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
     "    BackCull 0; each vertex's TX, TY, TZ start equal to X, Y, Z.\n"
     "A model of more than 256 vertices or 256 triangles after merging (or more triangles than\n"
@@ -125,17 +127,29 @@ Material readMaterial(const aiMaterial* source) {
     return material;
 }
 
-// A texel from a picture coordinate already moved into 0..1.
+// A texel from a picture coordinate already moved into 0..1; what lies outside is clamped.
 int32_t texel(double t) {
     return int32_t(std::lround(std::min(1.0, std::max(0.0, t)) * 31));
 }
 
-// Moves one axis of a triangle's picture coordinates into the first repeat when all three lie
-// in one repeat, then turns them into texels.
+// Exporters leave float noise on the picture's edges (-3.3e-11 for 0, 0.99999994 for 1): a
+// value within this of a whole number is taken as that number.
+constexpr double WholeTolerance = 1e-4;
+
+double snapped(double t) {
+    const double whole = std::round(t);
+    return std::fabs(t - whole) <= WholeTolerance ? whole : t;
+}
+
+// One axis of a triangle's picture coordinates as texels. A triangle whose corners all lie in
+// one repeat of the picture [n, n + 1] is moved into the first; one that crosses a seam between
+// repeats keeps its coordinates, each corner clamped to 0..1 on its own.
 void texels(const double t[3], int32_t out[3]) {
-    double lo = std::min({t[0], t[1], t[2]}), hi = std::max({t[0], t[1], t[2]});
-    double shift = lo < 0 || hi > 1 ? std::floor(lo) : 0;
-    for (int k = 0; k < 3; k++) out[k] = texel(t[k] - shift);
+    const double s[3] = {snapped(t[0]), snapped(t[1]), snapped(t[2])};
+    const double lo = std::min({s[0], s[1], s[2]}), hi = std::max({s[0], s[1], s[2]});
+    double shift = 0;
+    if ((lo < 0 || hi > 1) && hi <= std::floor(lo) + 1) shift = std::floor(lo);
+    for (int k = 0; k < 3; k++) out[k] = texel(s[k] - shift);
 }
 
 struct Fit {

@@ -207,6 +207,80 @@ TEST_F(Import, CountsVerticesAfterMergingAndSimplifiesMoreThan256) {
     }
 }
 
+// Texture coordinates as exporters write them, with float noise at 0 and 1: the noise is
+// taken as the whole number, so no triangle is moved to another repeat because one corner lies
+// a hair outside. Texels are U = round(u x 31), V = round((1 - v) x 31), halves away from 0.
+TEST_F(Import, TextureCoordinatesTakeNoiseAtTheEdgesAsWholeNumbers) {
+    // A cube of twelve textured triangles, each face's pair taking vt 1 2 3 and vt 1 3 4, u
+    // running from -3.3e-11 to 0.35 and v from 0.5 to a hair above 1.
+    const double uv[4][2] = {
+        {-3.3e-11, 1.0000001}, {0.35, 1.0000001}, {0.35, 0.5}, {-3.3e-11, 0.5}};
+    const int texel[4][2] = {{0, 0}, {11, 0}, {11, 16}, {0, 16}};
+    std::string obj = "mtllib cube.mtl\nusemtl brick\n";
+    for (const CuboidCorner& c : Cuboid)
+        obj += "v " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z) +
+               "\n";
+    char line[96];
+    for (const auto& t : uv) {
+        std::snprintf(line, sizeof line, "vt %.10g %.10g\n", t[0], t[1]);
+        obj += line;
+    }
+    int vts[12][3];
+    for (int i = 0; i < 12; i++) {
+        const int pick[2][3] = {{1, 2, 3}, {1, 3, 4}};
+        obj += "f";
+        for (int k = 0; k < 3; k++) {
+            vts[i][k] = pick[i % 2][k];
+            obj +=
+                " " + std::to_string(CuboidFaces[i].corners[k]) + "/" + std::to_string(vts[i][k]);
+        }
+        obj += "\n";
+    }
+    writeText("cube.obj", obj);
+    writeText("cube.mtl", "newmtl brick\nKd 1 1 1\nmap_Kd brick.png\n");
+    ToolRun r = run({"import", path("cube.obj"), path("cube.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes m = readBytes("cube.vxm");
+    ASSERT_EQ(le32(m, 4), 12);
+    for (int i = 0; i < 12; i++)
+        for (int k = 0; k < 3; k++) {
+            const size_t t = triangleOffset(m, i) + 12 * size_t(k);
+            const int* want = texel[vts[i][Clockwise[k]] - 1];
+            EXPECT_EQ(le32(m, t + 4), want[0]) << "triangle " << i << " corner " << k;
+            EXPECT_EQ(le32(m, t + 8), want[1]) << "triangle " << i << " corner " << k;
+        }
+
+    // One triangle each: u of its three corners (v 1, 1, 0.5 throughout) and the U expected.
+    struct Case {
+        double u[3];
+        int U[3];
+        const char* what;
+    };
+    const Case cases[] = {
+        {{2.1, 2.5, 2.5}, {3, 16, 16}, "wholly in the third repeat: moved into the first"},
+        {{-0.75, -0.25, -0.25}, {8, 23, 23}, "wholly in the repeat before: moved"},
+        {{1, 1.5, 1.5}, {0, 16, 16}, "on the second repeat's edge: moved"},
+        {{0.99999999, 1.5, 1.5}, {0, 16, 16}, "on that edge within the noise: moved"},
+        {{0.8, 1.3, 1.3}, {25, 31, 31}, "across a seam: clamped corner by corner"},
+        {{-0.2, 0.5, 0.5}, {0, 16, 16}, "across the first seam: clamped"},
+        {{0.9999, 1.00005, 0.5}, {31, 31, 16}, "1.00005 is 1 within the noise: nothing moves"},
+    };
+    for (const Case& c : cases) {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "mtllib cube.mtl\nusemtl brick\nv 0 0 0\nv 4 0 0\nv 0 4 0\n"
+                      "vt %.10g 1\nvt %.10g 1\nvt %.10g 0.5\nf 1/1 2/2 3/3\n",
+                      c.u[0], c.u[1], c.u[2]);
+        writeText("one.obj", text);
+        r = run({"import", path("one.obj"), path("one.vxm")});
+        ASSERT_EQ(r.status, Done) << c.what << ": " << r.err;
+        const Bytes one = readBytes("one.vxm");
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(le32(one, triangleOffset(one, 0) + 12 * size_t(k) + 4), c.U[Clockwise[k]])
+                << c.what << ", corner " << k;
+    }
+}
+
 // The side file holds one normal per triangle, pointing into the model; the engine's own
 // culling then draws the faces turned towards the viewer and skips the others.
 TEST_F(Import, NormalsFollowTheEngineCulling) {

@@ -1,10 +1,10 @@
 // The press handler and the editing commands of the designer.
 //
-// One left-button press is tested against 29 regions in a fixed order, all with the same press
-// position; every region that contains it and whose condition holds runs its command, so where
-// regions overlap several commands run one after the other. Commands that need more input
-// either wait for a left release (GetMouse) or run a modal loop of their own over the event
-// queue; the next region's command starts only when the earlier one has finished.
+// One left-button press is tested against the press regions of layout.h in their order, all
+// with the same press position; every region that contains it and whose condition holds runs its
+// command, so where regions overlap several commands run one after the other. Commands that need
+// more input either wait for a left release (GetMouse) or run a modal loop of their own over the
+// event queue; the next region's command starts only when the earlier one has finished.
 //
 // Safety rules kept throughout: nothing is written beyond the 256-entry arrays (a 257th point or
 // triangle is refused); while there is no current triangle the commands that would change it do
@@ -17,9 +17,12 @@
 #include <cstdio>
 
 #include "graphics2d.h"
+#include "layout.h"
 #include "primitives.h"
 
 namespace polyvane {
+
+using namespace layout;
 
 bool SaveFailed = false;
 bool LoadFailed = false;
@@ -27,14 +30,6 @@ bool LoadFailed = false;
 namespace {
 
 constexpr uint16_t NewTriangleColour = 0x001F; // blue
-
-bool inside(int x, int y, int x1, int x2, int y1, int y2) {
-    return x >= x1 && x <= x2 && y >= y1 && y <= y2;
-}
-
-bool inPreviewBox(int x, int y) {
-    return inside(x, y, 110, 207, 108, 205);
-}
 
 // ---- scrolling ----
 
@@ -69,8 +64,8 @@ void textureStripForward() {
 
 // ---- modal commands ----
 
-// Region 11. The sample is read from what the previous frame left on the screen, so it comes
-// from the palette once the picker has drawn it; any button press gives it to the triangle.
+// The colour button. The sample is read from what the previous frame left on the screen, so it
+// comes from the palette once the picker has drawn it; any button press gives it to the triangle.
 void colourPicker() {
     DeltaList3D* current = CurrentTriangle();
     if (!current) return;
@@ -87,15 +82,16 @@ void colourPicker() {
             continue;
         }
         MouseXY at;
-        if (EventPosition(event, at) && inside(at.X, at.Y, 10, 184, 10, 184)) {
+        if (EventPosition(event, at) && PaletteArea.contains(at.X, at.Y)) {
             auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) +
                                                     at.Y * screen->pitch);
             sample = row[at.X];
         }
         Video_DrawImage(background, screen, 0, 0);
         DrawPoints();
-        Video_DrawImage(palette, screen, 10, 10);
-        Video_DrawBoxFilled(screen, 190, 10, 220, 100, sample);
+        Video_DrawImage(palette, screen, PaletteAt.x, PaletteAt.y);
+        const Rect& swatch = SampleSwatch;
+        Video_DrawBoxFilled(screen, swatch.x1, swatch.y1, swatch.x2, swatch.y2, sample);
         Video_Sync(screen);
     }
 }
@@ -121,13 +117,13 @@ int buildPreviewList() {
     return n;
 }
 
-// Region 12. The model turns about Y one degree a frame in the box until a press in the box;
-// Model keeps the stages, centre and angle reached, so a later save writes them.
+// The preview button. The model turns about Y one degree a frame in the box until a press in the
+// box; Model keeps the stages, centre and angle reached, so a later save writes them.
 void turningPreview() {
     Model.PointCount = pcount;
     Model.PolyCount = count;
-    Model.CenterX = 158;
-    Model.CenterY = 156;
+    Model.CenterX = PreviewOrigin.x;
+    Model.CenterY = PreviewOrigin.y;
     Model.RotXStage = 0;
     Model.RotYStage = 1;
     Model.RotZStage = 0;
@@ -148,25 +144,25 @@ void turningPreview() {
         Video_DrawImage(background, screen, 0, 0);
         DrawImgList();
         DrawPoints();
-        Video_DrawBoxFilled(screen, 110, 108, 207, 205, 0);
+        Video_DrawBoxFilled(screen, PreviewBox.x1, PreviewBox.y1, PreviewBox.x2, PreviewBox.y2, 0);
         Model.AngleY = Model.AngleY >= 359 ? 0 : Model.AngleY + 1;
         Z3D_TransformModel(Model, panel);
         Z3D_DrawModel(screen, Model, panel, previewList, vec, cbuff);
         Video_Sync(screen);
         stop = taken && event.type == SDL_MOUSEBUTTONDOWN &&
-               inPreviewBox(event.button.x, event.button.y);
+               PreviewBox.contains(event.button.x, event.button.y);
     }
     Model.PolyCount = count;
 }
 
-// Region 13. Only the release's row counts: row d of the strip shows slot stindex + d.
+// The texture strip. Only the release's row counts: row d of the strip shows slot stindex + d.
 void textureChoice() {
     DeltaList3D* current = CurrentTriangle();
     if (!current) return;
     MouseXY m;
     GetMouse(m);
-    int d = (m.Y - 5) / 34;
-    if (d < 0 || d > 4) return;
+    int d = (m.Y - StripTop) / TilePitch;
+    if (d < 0 || d > TilesShown - 1) return;
     int32_t t = stindex + d;
     if (current->UseTexture == 1 && current->TextureNo == t) {
         Z3D_SetUseTexture(0, *current);
@@ -178,24 +174,25 @@ void textureChoice() {
     }
 }
 
-// Region 14. The release's list column makes that slot's triangle current, also beyond count.
+// The triangle list. The release's list column makes that slot's triangle current, also beyond
+// count.
 void triangleChoice() {
     MouseXY m;
     GetMouse(m);
-    int d = (m.X - 3) / 36;
-    if (d >= 0 && d <= 3 && spindex + d < MaxTriangles) index = spindex + d;
+    int d = (m.X - Slot(0).x1) / SlotPitch;
+    if (d >= 0 && d <= SlotsShown - 1 && spindex + d < MaxTriangles) index = spindex + d;
     Edit = 0;
 }
 
 // The point shown on the point-list row under a release, or -1.
 int32_t pointUnder(const MouseXY& m) {
-    int r = (m.Y - 5) / 10;
-    if (r < 0 || r > 17) return -1;
+    int r = (m.Y - PointRowY(0)) / PointRowPitch;
+    if (r < 0 || r > PointRowsShown - 1) return -1;
     int32_t p = snindex + r;
     return p >= 0 && p <= pcount - 1 ? p : -1;
 }
 
-// Region 15.
+// The point list, with no corner picking pending.
 void pointChoice() {
     MouseXY m;
     GetMouse(m);
@@ -203,8 +200,9 @@ void pointChoice() {
     if (p >= 0) pindex = p;
 }
 
-// Region 16. Each corner waits for a release on a row of the point list that shows a point;
-// other releases are passed over. The three corners may name the same point.
+// The point list while corner picking is armed. Each corner waits for a release on a row of the
+// point list that shows a point; other releases are passed over. The three corners may name the
+// same point.
 void cornerPicking() {
     DeltaList3D* current = CurrentTriangle();
     // Without a current triangle, or with no point on any shown row, no release could complete
@@ -216,14 +214,14 @@ void cornerPicking() {
         while (p < 0) {
             MouseXY m;
             GetMouse(m);
-            if (inside(m.X, m.Y, 298, 314, 3, 214)) p = pointUnder(m);
+            if (PointList.contains(m.X, m.Y)) p = pointUnder(m);
         }
         *corner = p;
     }
     Finish2 = 1;
 }
 
-// Regions 17 to 19: texture coordinates of corner k follow the pointer over the preview box
+// The corner buttons: texture coordinates of corner k follow the pointer over the preview box
 // until a button press inside it. Events without a position change nothing but still redraw.
 void textureCoordinates(int k) {
     DeltaList3D* current = CurrentTriangle();
@@ -239,11 +237,11 @@ void textureCoordinates(int k) {
         MouseXY at;
         bool pointer = EventPosition(event, at);
         // Truncating division: the pixels just left of and above the box still give texel 0.
-        int tu = (at.X - 110) / 3, tv = (at.Y - 108) / 3;
+        int tu = (at.X - PreviewBox.x1) / TexelPixels, tv = (at.Y - PreviewBox.y1) / TexelPixels;
         bool onTexel = pointer && tu >= 0 && tu <= 31 && tv >= 0 && tv <= 31;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             // A press at u or v 32 (the box's last two columns and rows) is passed over.
-            if (onTexel && inPreviewBox(at.X, at.Y)) {
+            if (onTexel && PreviewBox.contains(at.X, at.Y)) {
                 *u = tu;
                 *v = tv;
                 done = true;
@@ -316,17 +314,16 @@ void loadModel() {
 
 enum class View { Front, Side, Top };
 
-// Regions 27 to 29. The release may lie anywhere; a coordinate is 0 when the release's x (for
+// A press in a view. The release may lie anywhere; a coordinate is 0 when the release's x (for
 // the horizontal one) or y (for the vertical one) is 0.
 void viewPress(View view) {
     if (Edit == 1 && pcount >= MaxPoints) return;
     MouseXY m;
     GetMouse(m);
     int z = xzoom;
-    int originX = view == View::Side ? 158 : 53;
-    int originY = view == View::Top ? 155 : 50;
-    int h = m.X == 0 ? 0 : (m.X - originX) / z;
-    int v = m.Y == 0 ? 0 : (originY - m.Y) / z;
+    Pixel origin = view == View::Front ? FrontOrigin : view == View::Side ? SideOrigin : TopOrigin;
+    int h = m.X == 0 ? 0 : (m.X - origin.x) / z;
+    int v = m.Y == 0 ? 0 : (origin.y - m.Y) / z;
     if (Edit == 1) {
         PolyPoint3D& p = panel[pcount];
         switch (view) {
@@ -357,45 +354,100 @@ void viewPress(View view) {
     }
 }
 
+bool holds(When when) {
+    switch (when) {
+    case When::Always:
+        return true;
+    case When::CornersDone:
+        return Finish2 == 1;
+    case When::PickingArmed:
+        return Edit == 2 && Finish2 == 0;
+    case When::AddingOrMoving:
+        return Edit == 1 || Edit == 3;
+    }
+    return false;
+}
+
+void run(Command command) {
+    switch (command) {
+    case Command::PointListUp:
+        return pointListUp();
+    case Command::PointListDown:
+        return pointListDown();
+    case Command::TriangleListBack:
+        return triangleListBack();
+    case Command::TriangleListForward:
+        return triangleListForward();
+    case Command::StripBack:
+        return textureStripBack();
+    case Command::StripForward:
+        return textureStripForward();
+    case Command::Zoom1:
+        xzoom = 1;
+        return;
+    case Command::Zoom2:
+        xzoom = 2;
+        return;
+    case Command::Zoom3:
+        xzoom = 3;
+        return;
+    case Command::Zoom5:
+        xzoom = 5;
+        return;
+    case Command::ColourPicker:
+        return colourPicker();
+    case Command::TurningPreview:
+        return turningPreview();
+    case Command::TextureChoice:
+        return textureChoice();
+    case Command::TriangleChoice:
+        return triangleChoice();
+    case Command::PointChoice:
+        return pointChoice();
+    case Command::CornerPicking:
+        return cornerPicking();
+    case Command::TextureCoordinates1:
+        return textureCoordinates(1);
+    case Command::TextureCoordinates2:
+        return textureCoordinates(2);
+    case Command::TextureCoordinates3:
+        return textureCoordinates(3);
+    case Command::AddPoints:
+        Edit = 1;
+        return;
+    case Command::PickCorners:
+        Edit = 2;
+        Finish2 = 0;
+        return;
+    case Command::MovePoints:
+        Edit = 3;
+        return;
+    case Command::NewTriangle:
+        return newTriangle();
+    case Command::Save:
+        return saveModel();
+    case Command::Load:
+        return loadModel();
+    case Command::Quit:
+        Quit = true;
+        return;
+    case Command::FrontViewPress:
+        return viewPress(View::Front);
+    case Command::SideViewPress:
+        return viewPress(View::Side);
+    case Command::TopViewPress:
+        return viewPress(View::Top);
+    }
+}
+
 } // namespace
 
 void HandlePress(int x, int y) {
     SaveFailed = false;
     LoadFailed = false;
-    auto in = [x, y](int x1, int x2, int y1, int y2) { return inside(x, y, x1, x2, y1, y2); };
-
-    if (in(298, 314, 187, 196)) pointListUp();
-    if (in(298, 314, 197, 206)) pointListDown();
-    if (in(159, 169, 211, 235)) triangleListBack();
-    if (in(171, 181, 211, 235)) triangleListForward();
-    if (in(257, 274, 184, 201)) textureStripBack();
-    if (in(276, 293, 184, 201)) textureStripForward();
-    if (in(288, 301, 209, 222)) xzoom = 1;
-    if (in(303, 316, 209, 222)) xzoom = 2;
-    if (in(288, 301, 224, 237)) xzoom = 3;
-    if (in(303, 316, 224, 237)) xzoom = 5;
-    if (in(185, 194, 209, 237)) colourPicker();
-    if (in(256, 284, 209, 237)) turningPreview();
-    if (in(255, 295, 5, 214)) textureChoice();
-    if (in(1, 208, 209, 238)) triangleChoice();
-    if (in(298, 314, 3, 214) && Finish2 == 1) pointChoice();
-    if (in(298, 314, 3, 214) && Edit == 2 && Finish2 == 0) cornerPicking();
-    if (in(196, 207, 209, 217)) textureCoordinates(1);
-    if (in(196, 207, 219, 227)) textureCoordinates(2);
-    if (in(196, 207, 229, 237)) textureCoordinates(3);
-    if (in(218, 248, 5, 39)) Edit = 1;
-    if (in(218, 248, 40, 74)) {
-        Edit = 2;
-        Finish2 = 0;
-    }
-    if (in(218, 248, 75, 109)) Edit = 3;
-    if (in(218, 248, 110, 143)) newTriangle();
-    if (in(218, 248, 145, 178)) saveModel();
-    if (in(218, 248, 180, 213)) loadModel();
-    if (in(218, 248, 215, 236)) Quit = true;
-    if (in(4, 103, 2, 101) && (Edit == 1 || Edit == 3)) viewPress(View::Front);
-    if (in(109, 208, 2, 101) && (Edit == 1 || Edit == 3)) viewPress(View::Side);
-    if (in(5, 104, 107, 206) && (Edit == 1 || Edit == 3)) viewPress(View::Top);
+    // Each condition is taken at its region's turn, after the commands before it have run.
+    for (const PressRegion& region : PressRegions)
+        if (region.rect.contains(x, y) && holds(region.when)) run(region.command);
 }
 
 } // namespace polyvane

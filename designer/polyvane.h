@@ -8,7 +8,8 @@
 //
 // Sources: polyvane.cpp (start-up, resources, main loop), panel.cpp (the press handler and the
 // editing commands), views.cpp (the views, lists, texture strip, preview box and GetMouse);
-// main.cpp holds only the process entry.
+// main.cpp holds only the process entry. layout.h places every rectangle on the screen and
+// lists the press regions.
 #ifndef POLYVANE_H
 #define POLYVANE_H
 
@@ -66,7 +67,8 @@ void ReadTexList();  // "Polyvane.txt" into the texture store; "output.txt" gets
 void Update();       // one full redraw and present
 
 // ---- editing (panel.cpp) ----
-// One left-button press at (x, y): runs every matching region's command, in table order.
+// One left-button press at (x, y): runs the command of every press region (layout.h) that
+// contains it and whose condition holds, in the table's order.
 void HandlePress(int x, int y);
 // Set by a save or load press that failed (the model in memory is kept); the button is outlined
 // in red until the next press.

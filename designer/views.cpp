@@ -11,9 +11,12 @@
 #include <algorithm>
 
 #include "graphics2d.h"
+#include "layout.h"
 #include "primitives.h"
 
 namespace polyvane {
+
+using namespace layout;
 
 namespace {
 
@@ -22,15 +25,14 @@ constexpr uint16_t Red = 0xF800;
 constexpr uint16_t Yellow = 0xFFE0;
 constexpr uint16_t Blue = 0x001F;
 
-// Origins of the three views, in screen pixels.
-constexpr int FrontX = 53, FrontY = 50;
-constexpr int SideX = 158, SideY = 50;
-constexpr int TopX = 53, TopY = 155;
-
-// The preview box and the scale of its texture fill: 21399 / 65536 texels per pixel, so that
-// its 98 pixels cover texels 0 to 31.
-constexpr int BoxX = 110, BoxY = 108, BoxSize = 98;
+// The scale of the preview box's texture fill: 21399 / 65536 texels per pixel, so that its 98
+// pixels cover texels 0 to 31.
+constexpr int BoxSize = PreviewBox.x2 - PreviewBox.x1 + 1;
 constexpr int32_t BoxTexelStep = 21399;
+
+void outline(const Rect& r, uint16_t colour) {
+    Video_DrawBox(screen, r.x1, r.y1, r.x2, r.y2, colour);
+}
 
 // A point's pixel along one axis of a view. Coordinates from a loaded file are not bounded, so
 // the product is taken wide and kept well inside the int16 positions that SDL's blits use;
@@ -45,13 +47,13 @@ struct ViewPixel {
 };
 
 ViewPixel frontPixel(const PolyPoint3D& p) {
-    return {viewPixel(FrontX, p.X, 1), viewPixel(FrontY, p.Y, 1)};
+    return {viewPixel(FrontOrigin.x, p.X, 1), viewPixel(FrontOrigin.y, p.Y, 1)};
 }
 ViewPixel sidePixel(const PolyPoint3D& p) {
-    return {viewPixel(SideX, p.Z, 1), viewPixel(SideY, p.Y, 1)};
+    return {viewPixel(SideOrigin.x, p.Z, 1), viewPixel(SideOrigin.y, p.Y, 1)};
 }
 ViewPixel topPixel(const PolyPoint3D& p) {
-    return {viewPixel(TopX, p.X, 1), viewPixel(TopY, p.Z, -1)};
+    return {viewPixel(TopOrigin.x, p.X, 1), viewPixel(TopOrigin.y, p.Z, -1)};
 }
 
 bool isVertex(int32_t i) {
@@ -80,7 +82,7 @@ void drawEdges(const DeltaList3D& t, ViewPixel (*pixelOf)(const PolyPoint3D&), u
     }
 }
 
-// Step 1: the wire frame, every edge in the front, then the side, then the top view.
+// The wire frame, every edge in the front, then the side, then the top view.
 void drawWireFrame() {
     if (count <= 0 || Trace != 1 || xzoom > 4) return;
     int n = std::min(count, MaxTriangles);
@@ -101,21 +103,22 @@ void drawCornerMarkers(const DeltaList3D* current, int32_t p, int x, int y) {
     if (p == current->P3) Video_DrawImage(idball3, screen, x, y);
 }
 
-// Step 2: one row per shown point; every fifth point is underlined.
+// One row per shown point; every fifth point is underlined.
 void drawPointList(const DeltaList3D* current) {
     if (pcount <= 0) return;
-    for (int r = 0; r < 18; r++) {
+    for (int r = 0; r < PointRowsShown; r++) {
         int32_t p = snindex + r;
         if (p > pcount - 1 || p < 0) continue;
-        int y = 5 + 10 * r;
-        Video_DrawImage(bball, screen, 300, y);
-        if (p == pindex) Video_DrawImage(yball, screen, 300, y);
-        drawCornerMarkers(current, p, 303, y);
-        if ((p + 1) % 5 == 0) Video_DrawLine(screen, 298, y + 3, 310, y + 3, Blue);
+        int y = PointRowY(r);
+        Video_DrawImage(bball, screen, PointBallX, y);
+        if (p == pindex) Video_DrawImage(yball, screen, PointBallX, y);
+        drawCornerMarkers(current, p, PointCornerX, y);
+        if ((p + 1) % 5 == 0)
+            Video_DrawLine(screen, PointList.x1, y + 3, PointUnderlineX2, y + 3, Blue);
     }
 }
 
-// Step 3: every point in the three views.
+// Every point in the three views.
 void drawViewPoints(const DeltaList3D* current) {
     if (pcount <= 0) return;
     int n = std::min(pcount, MaxPoints);
@@ -128,41 +131,43 @@ void drawViewPoints(const DeltaList3D* current) {
     }
 }
 
-// Step 4: four slots of the triangle list, drawn whether or not their entries are in use.
+// Four slots of the triangle list, drawn whether or not their entries are in use.
 void drawTriangleList() {
     if (count <= 0) return;
-    for (int s = 0; s < 4; s++) {
+    for (int s = 0; s < SlotsShown; s++) {
         int32_t t = spindex + s;
         if (t < 0 || t >= MaxTriangles) continue;
         const DeltaList3D& tri = plist[t];
-        int left = 3 + 36 * s;
+        const Rect slot = Slot(s);
         if (tri.UseTexture == 1 && isSlot(tri.TextureNo)) {
-            for (int v = 0; v < 28; v++)
+            for (int v = 0; v < TexturedSlotRows; v++)
                 for (int u = 0; u < 32; u++)
-                    Video_DrawPixel(screen, left + u, 210 + v, texel(tri.TextureNo, u, v));
+                    Video_DrawPixel(screen, slot.x1 + u, slot.y1 + v, texel(tri.TextureNo, u, v));
         } else {
-            Video_DrawBoxFilled(screen, left, 210, left + 33, 238, tri.Color);
+            Video_DrawBoxFilled(screen, slot.x1, slot.y1, slot.x2, slot.y2, tri.Color);
         }
     }
 }
 
-// Step 5: the active mode's button; mode 2 only while corner picking is pending.
+// The active mode's button; mode 2 only while corner picking is pending.
 void drawModeHighlight() {
-    if (Edit == 1) Video_DrawBox(screen, 215, 5, 248, 39, Yellow);
-    if (Edit == 2 && Finish2 == 0) Video_DrawBox(screen, 215, 40, 248, 74, Yellow);
-    if (Edit == 3) Video_DrawBox(screen, 215, 75, 248, 109, Yellow);
+    auto modeOutline = [](const Rect& button) {
+        outline({ModeOutlineX, button.y1, button.x2, button.y2}, Yellow);
+    };
+    if (Edit == 1) modeOutline(AddButton);
+    if (Edit == 2 && Finish2 == 0) modeOutline(TriangleButton);
+    if (Edit == 3) modeOutline(MoveButton);
 }
 
-// Step 6: the current triangle's slot, when it is among the four shown.
+// The current triangle's slot, when it is among the four shown.
 void drawCurrentSlot() {
     if (index < 0) return;
     int32_t s = index - spindex;
-    if (s < 0 || s > 3) return;
-    int left = 3 + 36 * s;
-    Video_DrawBox(screen, left - 1, 209, left + 33, 237, Blue);
+    if (s < 0 || s > SlotsShown - 1) return;
+    outline(SlotOutline(s), Blue);
 }
 
-// Step 7: the current triangle's texture scaled to the box, or its colour. With no current
+// The current triangle's texture scaled to the box, or its colour. With no current
 // triangle the box keeps the background.
 void drawPreviewFill(const DeltaList3D* current) {
     if (!current) return;
@@ -171,25 +176,26 @@ void drawPreviewFill(const DeltaList3D* current) {
             int v = (b * BoxTexelStep) >> 16;
             for (int a = 0; a < BoxSize; a++) {
                 int u = ((a + 1) * BoxTexelStep) >> 16;
-                Video_DrawPixel(screen, BoxX + a, BoxY + b, texel(current->TextureNo, u, v));
+                Video_DrawPixel(screen, PreviewBox.x1 + a, PreviewBox.y1 + b,
+                                texel(current->TextureNo, u, v));
             }
         }
     } else {
-        Video_DrawBoxFilled(screen, BoxX, BoxY, BoxX + BoxSize - 1, BoxY + BoxSize - 1,
+        Video_DrawBoxFilled(screen, PreviewBox.x1, PreviewBox.y1, PreviewBox.x2, PreviewBox.y2,
                             current->Color);
     }
 }
 
-// A texture coordinate's pixel in the preview box, three pixels a texel. Loaded values may lie
-// outside 0..31; they are kept within reach of the line and blit positions.
+// A texture coordinate's pixel in the preview box, TexelPixels pixels a texel. Loaded values may
+// lie outside 0..31; they are kept within reach of the line and blit positions.
 ViewPixel boxPixel(int32_t u, int32_t v) {
     auto at = [](int origin, int32_t t) {
-        return int(std::clamp<int64_t>(origin + 3 * int64_t(t), -30000, 30000));
+        return int(std::clamp<int64_t>(origin + TexelPixels * int64_t(t), -30000, 30000));
     };
-    return {at(BoxX, u), at(BoxY, v)};
+    return {at(PreviewBox.x1, u), at(PreviewBox.y1, v)};
 }
 
-// Step 8: the current triangle's texture coordinates over the fill.
+// The current triangle's texture coordinates over the fill.
 void drawTextureCoordinates(const DeltaList3D* current) {
     if (!current) return;
     ViewPixel c1 = boxPixel(current->U1, current->V1);
@@ -203,24 +209,22 @@ void drawTextureCoordinates(const DeltaList3D* current) {
     drawMarker(idball3, c3);
 }
 
-// Step 9: the zoom in use.
+// The zoom in use.
 void drawZoomHighlight() {
-    if (xzoom == 1) Video_DrawBox(screen, 288, 209, 301, 222, Blue);
-    if (xzoom == 2) Video_DrawBox(screen, 303, 209, 316, 222, Blue);
-    if (xzoom == 3) Video_DrawBox(screen, 288, 224, 301, 237, Blue);
-    if (xzoom == 5) Video_DrawBox(screen, 303, 224, 316, 237, Blue);
+    if (xzoom == 1) outline(Zoom1Button, Blue);
+    if (xzoom == 2) outline(Zoom2Button, Blue);
+    if (xzoom == 3) outline(Zoom3Button, Blue);
+    if (xzoom == 5) outline(Zoom5Button, Blue);
 }
 
 // A failed save or load is shown on its button, two pixels of red, until the next press.
 void drawFailureSigns() {
-    if (SaveFailed) {
-        Video_DrawBox(screen, 218, 145, 248, 178, Red);
-        Video_DrawBox(screen, 219, 146, 247, 177, Red);
-    }
-    if (LoadFailed) {
-        Video_DrawBox(screen, 218, 180, 248, 213, Red);
-        Video_DrawBox(screen, 219, 181, 247, 212, Red);
-    }
+    auto failed = [](const Rect& button) {
+        outline(button, Red);
+        outline(button.inset(1), Red);
+    };
+    if (SaveFailed) failed(SaveButton);
+    if (LoadFailed) failed(LoadButton);
 }
 
 // Grid steps truncate toward zero, so the step holding the origin is wider than the others.
@@ -228,18 +232,17 @@ int snapped(int origin, int pointer) {
     return origin + (pointer - origin) / xzoom * xzoom;
 }
 
-bool inRect(const MouseXY& at, int x1, int x2, int y1, int y2) {
-    return at.X >= x1 && at.X <= x2 && at.Y >= y1 && at.Y <= y2;
-}
-
 // The snapped pointer of adding and moving: where a release here would put the point.
 void drawSnappedPointer(const MouseXY& at) {
-    if (inRect(at, 4, 103, 2, 101))
-        drawMarker(ball, {snapped(FrontX, at.X), snapped(FrontY, at.Y)});
-    else if (inRect(at, 109, 208, 2, 101))
-        drawMarker(ball, {snapped(SideX, at.X), snapped(SideY, at.Y)});
-    else if (inRect(at, 5, 104, 107, 206))
-        drawMarker(ball, {snapped(TopX, at.X), snapped(TopY, at.Y)});
+    const struct {
+        Rect area;
+        Pixel origin;
+    } views[] = {{FrontView, FrontOrigin}, {SideView, SideOrigin}, {TopView, TopOrigin}};
+    for (const auto& view : views) {
+        if (!view.area.contains(at.X, at.Y)) continue;
+        drawMarker(ball, {snapped(view.origin.x, at.X), snapped(view.origin.y, at.Y)});
+        return;
+    }
 }
 
 } // namespace
@@ -277,12 +280,13 @@ void DrawPoints() {
 }
 
 void DrawImgList() {
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < TilesShown; i++) {
         int32_t t = stindex + i;
         if (!isSlot(t)) continue;
+        const Pixel tile = Tile(i);
         for (int v = 0; v < 32; v++)
             for (int u = 0; u < 32; u++)
-                Video_DrawPixel(screen, 258 + u, 6 + 34 * i + v, texel(t, u, v));
+                Video_DrawPixel(screen, tile.x + u, tile.y + v, texel(t, u, v));
     }
 }
 

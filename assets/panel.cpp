@@ -1,15 +1,21 @@
 // The designer's background picture. Every control is drawn inside the rectangle where the
 // designer takes its presses, and every area the designer paints at run time (views, preview
-// box, texture tiles, point rows, triangle slots) is a dark well its drawing reads well on.
-// Coordinates are the designer's screen pixels, inclusive.
+// box, texture tiles, point rows, triangle slots) is a dark well its drawing reads well on. All
+// of them are placed by the designer's layout (designer/layout.h); coordinates are its screen
+// pixels, inclusive.
 #include "artwork.h"
+#include "layout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <initializer_list>
 #include <vector>
 
 namespace {
+
+namespace layout = polyvane::layout;
+using layout::Rect;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -36,6 +42,10 @@ void well(Picture& p, int x0, int y0, int x1, int y1) {
     p.fill(x0, y0, x1, y1, Well);
 }
 
+void well(Picture& p, const Rect& r) {
+    well(p, r.x1, r.y1, r.x2, r.y2);
+}
+
 // A raised button face filling the rectangle, its bevel included.
 void button(Picture& p, int x0, int y0, int x1, int y1, Rgb face = Face) {
     const Rgb light = mix(face, rgb(255, 255, 255), 0.32);
@@ -45,6 +55,10 @@ void button(Picture& p, int x0, int y0, int x1, int y1, Rgb face = Face) {
     p.fill(x0, y0, x0, y1, light);
     p.fill(x0 + 1, y1, x1, y1, dark);
     p.fill(x1, y0 + 1, x1, y1, dark);
+}
+
+void button(Picture& p, const Rect& r, Rgb face = Face) {
+    button(p, r.x1, r.y1, r.x2, r.y2, face);
 }
 
 // A filled triangle pointing up, down, left or right, its tip at (x, y), size rows deep.
@@ -93,10 +107,12 @@ void polygon(Picture& p, std::initializer_list<int> xs, std::initializer_list<in
 
 // One orthographic view: grid, the two axes through the origin with ticks, arrow heads and
 // letters at their positive ends (right and up), a ring at the origin, the view's name.
-void view(Picture& p, const ConsoleFont& font, int x0, int y0, int x1, int y1, int ox, int oy,
+void view(Picture& p, const ConsoleFont& font, const Rect& area, layout::Pixel origin,
           const char* across, Rgb acrossColour, const char* upward, Rgb upColour,
           const char* name) {
-    well(p, x0, y0, x1, y1);
+    const int x0 = area.x1, y0 = area.y1, x1 = area.x2, y1 = area.y2;
+    const int ox = origin.x, oy = origin.y;
+    well(p, area);
     for (int x = ox % 10; x <= x1; x += 10)
         if (x >= x0) p.fill(x, y0, x, y1, Grid);
     for (int y = oy % 10; y <= y1; y += 10)
@@ -216,84 +232,127 @@ Picture makePanel(const ConsoleFont& font) {
     Picture p(320, 240, Panel);
 
     // ---- the three views and the preview box ----
-    view(p, font, 4, 2, 103, 101, 53, 50, "X", AxisX, "Y", AxisY, "FRONT");
-    view(p, font, 109, 2, 208, 101, 158, 50, "Z", AxisZ, "Y", AxisY, "SIDE");
-    view(p, font, 5, 107, 104, 206, 53, 155, "X", AxisX, "Z", AxisZ, "TOP");
-    well(p, 110, 108, 207, 205);
-    font.drawCentred(p, 158, 156, "PREVIEW", rgb(40, 44, 56));
+    view(p, font, layout::FrontView, layout::FrontOrigin, "X", AxisX, "Y", AxisY, "FRONT");
+    view(p, font, layout::SideView, layout::SideOrigin, "Z", AxisZ, "Y", AxisY, "SIDE");
+    view(p, font, layout::TopView, layout::TopOrigin, "X", AxisX, "Z", AxisZ, "TOP");
+    well(p, layout::PreviewBox);
+    font.drawCentred(p, layout::PreviewOrigin.x, layout::PreviewOrigin.y, "PREVIEW",
+                     rgb(40, 44, 56));
 
     // ---- the button column: face, icon above, label below ----
     // The press rectangles of the first four buttons touch; each face stops one row short of
     // the next, so that they read as separate buttons.
     struct Tool {
-        int y0, y1;
+        Rect rect;
         const char* label;
         void (*icon)(Picture&, int, int);
     };
     const Tool tools[] = {
-        {5, 38, "ADD", iconAdd},      {40, 73, "TRI", iconCorners},
-        {75, 108, "MOVE", iconMove},  {110, 143, "NEW", iconNewTriangle},
-        {145, 178, "SAVE", iconSave}, {180, 213, "LOAD", iconLoad},
+        {layout::AddButton, "ADD", iconAdd},    {layout::TriangleButton, "TRI", iconCorners},
+        {layout::MoveButton, "MOVE", iconMove}, {layout::NewTriangleButton, "NEW", iconNewTriangle},
+        {layout::SaveButton, "SAVE", iconSave}, {layout::LoadButton, "LOAD", iconLoad},
     };
-    for (const Tool& t : tools) {
-        button(p, 218, t.y0, 248, t.y1);
+    for (size_t i = 0; i < std::size(tools); i++) {
+        const Tool& t = tools[i];
+        Rect face = t.rect;
+        const bool touchesNext = i + 1 < std::size(tools) && tools[i + 1].rect.y1 == face.y2 + 1;
+        if (touchesNext) face.y2 -= 1;
+        button(p, face);
+        const int cx = (face.x1 + face.x2) / 2;
         int top, bottom;
         font.inkRows(t.label, top, bottom);
-        const int labelBottom = t.y1 - 4, labelTop = labelBottom - (bottom - top);
-        font.drawCentred(p, 233, (labelTop + labelBottom + 1) / 2, t.label, Label);
-        t.icon(p, 233, (t.y0 + 2 + labelTop - 3) / 2);
+        const int labelBottom = face.y2 - 4, labelTop = labelBottom - (bottom - top);
+        font.drawCentred(p, cx, (labelTop + labelBottom + 1) / 2, t.label, Label);
+        t.icon(p, cx, (face.y1 + 2 + labelTop - 3) / 2);
     }
-    button(p, 218, 215, 248, 236, rgb(128, 46, 46));
-    font.drawCentred(p, 233, 225, "QUIT", Label);
+    const Rect& quit = layout::QuitButton;
+    button(p, quit, rgb(128, 46, 46));
+    font.drawCentred(p, (quit.x1 + quit.x2) / 2, (quit.y1 + quit.y2) / 2, "QUIT", Label);
 
     // ---- texture strip: five framed tiles and the two scroll buttons ----
-    well(p, 257, 5, 290, 174);
-    for (int i = 0; i < 5; i++) p.frame(257, 5 + 34 * i, 290, 38 + 34 * i, rgb(48, 54, 66));
-    button(p, 257, 184, 274, 201);
-    arrow(p, 265, 189, 5, Way::Up, Label);
-    arrow(p, 266, 189, 5, Way::Up, Label);
-    button(p, 276, 184, 293, 201);
-    arrow(p, 284, 196, 5, Way::Down, Label);
-    arrow(p, 285, 196, 5, Way::Down, Label);
+    // Each frame lies one pixel outside its 32x32 tile.
+    const layout::Pixel last = layout::Tile(layout::TilesShown - 1);
+    well(p, layout::TileX - 1, layout::StripTop, layout::TileX + 32, last.y + 32);
+    for (int i = 0; i < layout::TilesShown; i++) {
+        const layout::Pixel tile = layout::Tile(i);
+        p.frame(tile.x - 1, tile.y - 1, tile.x + 32, tile.y + 32, rgb(48, 54, 66));
+    }
+    // Two arrows side by side: the buttons are an even number of pixels wide.
+    const Rect& back = layout::StripBack;
+    button(p, back);
+    arrow(p, (back.x1 + back.x2) / 2, back.y1 + 5, 5, Way::Up, Label);
+    arrow(p, (back.x1 + back.x2) / 2 + 1, back.y1 + 5, 5, Way::Up, Label);
+    const Rect& forward = layout::StripForward;
+    button(p, forward);
+    arrow(p, (forward.x1 + forward.x2) / 2, forward.y2 - 5, 5, Way::Down, Label);
+    arrow(p, (forward.x1 + forward.x2) / 2 + 1, forward.y2 - 5, 5, Way::Down, Label);
 
-    // ---- point list: banded rows, one per 10 pixels, and its scroll buttons ----
-    well(p, 298, 3, 314, 184);
-    for (int r = 0; r < 18; r += 2)
-        p.fill(298, r == 0 ? 3 : 5 + 10 * r, 314, 14 + 10 * r, rgb(19, 22, 30));
-    button(p, 298, 187, 314, 195);
-    arrow(p, 306, 189, 4, Way::Up, Label);
-    button(p, 298, 197, 314, 205);
-    arrow(p, 306, 202, 4, Way::Down, Label);
+    // ---- point list: banded rows, one per point row, and its scroll buttons ----
+    const Rect& list = layout::PointList;
+    well(p, list.x1, list.y1, list.x2, layout::PointRowY(layout::PointRowsShown) - 1);
+    for (int r = 0; r < layout::PointRowsShown; r += 2) {
+        const int top = r == 0 ? list.y1 : layout::PointRowY(r);
+        p.fill(list.x1, top, list.x2, layout::PointRowY(r + 1) - 1, rgb(19, 22, 30));
+    }
+    // Each face stops a row short of its press rectangle, so that the two read as separate
+    // buttons of the same height.
+    Rect up = layout::PointListUp, down = layout::PointListDown;
+    up.y2 -= 1;
+    down.y2 -= 1;
+    button(p, up);
+    arrow(p, (up.x1 + up.x2) / 2, up.y1 + 2, 4, Way::Up, Label);
+    button(p, down);
+    arrow(p, (down.x1 + down.x2) / 2, down.y2 - 3, 4, Way::Down, Label);
 
     // ---- triangle list: four slots on a light tray, scroll buttons, colour and corners ----
-    p.fill(0, 208, 146, 239, Tray);
-    for (int s = 0; s < 4; s++) p.fill(3 + 36 * s, 210, 36 + 36 * s, 238, Well);
-    button(p, 159, 211, 169, 235);
-    arrow(p, 162, 223, 4, Way::Left, Label);
-    button(p, 171, 211, 181, 235);
-    arrow(p, 178, 223, 4, Way::Right, Label);
+    const Rect first = layout::Slot(0), lastSlot = layout::Slot(layout::SlotsShown - 1);
+    p.fill(first.x1 - 3, first.y1 - 2, lastSlot.x2 + 2, first.y2 + 1, Tray);
+    for (int s = 0; s < layout::SlotsShown; s++) {
+        const Rect slot = layout::Slot(s);
+        p.fill(slot.x1, slot.y1, slot.x2, slot.y2, Well);
+    }
+    const Rect& previous = layout::TriangleListBack;
+    button(p, previous);
+    arrow(p, previous.x1 + 3, (previous.y1 + previous.y2) / 2, 4, Way::Left, Label);
+    const Rect& next = layout::TriangleListForward;
+    button(p, next);
+    arrow(p, next.x2 - 3, (next.y1 + next.y2) / 2, 4, Way::Right, Label);
 
-    button(p, 185, 209, 194, 237);
-    p.frame(186, 210, 193, 236, FaceShadow);
-    for (int y = 211; y <= 235; y++) p.fill(187, y, 192, y, hsv(360.0 * (y - 211) / 25, 0.85, 1.0));
+    // The colour button: a rainbow inside a dark frame.
+    button(p, layout::ColourButton);
+    const Rect frame = layout::ColourButton.inset(1), rainbow = layout::ColourButton.inset(2);
+    p.frame(frame.x1, frame.y1, frame.x2, frame.y2, FaceShadow);
+    const int rainbowRows = rainbow.y2 - rainbow.y1 + 1;
+    for (int y = rainbow.y1; y <= rainbow.y2; y++)
+        p.fill(rainbow.x1, y, rainbow.x2, y,
+               hsv(360.0 * (y - rainbow.y1) / rainbowRows, 0.85, 1.0));
 
-    const Marker badges[3] = {Marker::Corner1, Marker::Corner2, Marker::Corner3};
-    for (int k = 0; k < 3; k++) {
-        const int y0 = 209 + 10 * k;
-        button(p, 196, y0, 207, y0 + 8);
-        p.paste(makeMarker(badges[k]), 199, y0 + 1, true);
+    const struct {
+        Rect rect;
+        Marker badge;
+    } corners[] = {{layout::CornerButton1, Marker::Corner1},
+                   {layout::CornerButton2, Marker::Corner2},
+                   {layout::CornerButton3, Marker::Corner3}};
+    for (const auto& c : corners) {
+        button(p, c.rect);
+        p.paste(makeMarker(c.badge), c.rect.x1 + 3, c.rect.y1 + 1, true);
     }
 
     // ---- preview button and the four zoom buttons ----
-    button(p, 256, 209, 284, 237);
-    iconPreview(p, 270, 222);
+    const Rect& preview = layout::PreviewButton;
+    button(p, preview);
+    iconPreview(p, (preview.x1 + preview.x2) / 2, preview.y1 + 13);
     const struct {
-        int x0, y0;
+        Rect rect;
         const char* label;
-    } zooms[] = {{288, 209, "1"}, {303, 209, "2"}, {288, 224, "3"}, {303, 224, "5"}};
+    } zooms[] = {{layout::Zoom1Button, "1"},
+                 {layout::Zoom2Button, "2"},
+                 {layout::Zoom3Button, "3"},
+                 {layout::Zoom5Button, "5"}};
     for (const auto& z : zooms) {
-        button(p, z.x0, z.y0, z.x0 + 13, z.y0 + 13);
-        font.drawCentred(p, z.x0 + 6, z.y0 + 6, z.label, Label);
+        button(p, z.rect);
+        font.drawCentred(p, (z.rect.x1 + z.rect.x2) / 2, (z.rect.y1 + z.rect.y2) / 2, z.label,
+                         Label);
     }
     return p;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics2d.h"
+#include "session.h"
 #include "stdstr.h"
 
 namespace polyvane {
@@ -37,6 +38,7 @@ int32_t snindex = 0;
 int32_t spindex = 0;
 int32_t stindex = 0;
 bool Quit = false;
+bool QuitInCommand = false;
 
 SDL_Surface* screen = nullptr;
 SDL_Surface *background = nullptr, *palette = nullptr, *ball = nullptr, *bball = nullptr,
@@ -47,13 +49,15 @@ SDL_Event event;
 constexpr int NoSDL = 1;
 constexpr int NoVideoMode = 2;
 constexpr int NoPicture = 3;
+// ... and of a run whose display went away.
+constexpr int LostDisplay = 4;
 
 constexpr const char* TextureList = "Polyvane.txt";
 constexpr const char* ListEcho = "output.txt";
 constexpr const char* EndMarker = "end";
 
 void SetupProgram() {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    if (Session_InitVideo() < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
         std::exit(NoSDL);
     }
@@ -62,6 +66,8 @@ void SetupProgram() {
         std::fprintf(stderr, "Couldn't set 320x240x16 video mode: %s\n", SDL_GetError());
         std::exit(NoVideoMode);
     }
+    Session_EndOnLostDisplay("Polyvane: lost the connection to the display; ending without saving",
+                             LostDisplay, nullptr);
 }
 
 // Every picture is needed on every frame, so one that cannot be read ends start-up here rather
@@ -164,10 +170,26 @@ void Update() {
     Video_Sync(screen);
 }
 
+int PollEvent(SDL_Event* e) {
+    if (Session_TakeEndSignal() != 0) {
+        *e = {};
+        e->type = SDL_QUIT;
+        return 1;
+    }
+    return SDL_PollEvent(e);
+}
+
+bool EndsCommand(const SDL_Event& e) {
+    if (e.type != SDL_QUIT) return false;
+    Quit = true;
+    QuitInCommand = true;
+    return true;
+}
+
 void RunMainLoop() {
     Quit = false;
     do {
-        while (SDL_PollEvent(&event)) {
+        while (PollEvent(&event)) {
             switch (event.type) {
             case SDL_QUIT:
                 Quit = true;
@@ -200,6 +222,7 @@ void EndProgram() {
 
 int PolyvaneMain() {
     std::atexit(SDL_Quit);
+    Session_CatchEndSignals();
     StartUp();
     RunMainLoop();
     EndProgram();

@@ -45,6 +45,9 @@ extern int32_t snindex; // [0] first point shown in the point list, 0..238
 extern int32_t spindex; // [0] first triangle shown in the triangle list, 0..251
 extern int32_t stindex; // [0] first texture slot shown in the strip, 0..59
 extern bool Quit;       // [false] set by a quit request or the quit button
+// [false] Set when a modal command took a quit request (a window close or an ending signal):
+// the command stops where it is, the rest of that press is passed over and the main loop ends.
+extern bool QuitInCommand;
 
 // ---- pictures, screen, events ----
 extern SDL_Surface* screen;
@@ -65,6 +68,11 @@ void SetupProgram(); // SDL video and the 320x240x16 full-screen mode; exits 1 o
 void LoadGraphics(); // the six marker pictures, black transparent
 void ReadTexList();  // "Polyvane.txt" into the texture store; "output.txt" gets its last word
 void Update();       // one full redraw and present
+// SDL_PollEvent, except that an ending signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that came since
+// the last poll is taken first, as a quit request: the program then ends as on a window close.
+int PollEvent(SDL_Event* e);
+// For the modal commands: true, with Quit and QuitInCommand set, when e is a quit request.
+bool EndsCommand(const SDL_Event& e);
 
 // ---- editing (panel.cpp) ----
 // One left-button press at (x, y): runs the command of every press region (layout.h) that
@@ -79,7 +87,8 @@ extern bool LoadFailed;
 void DrawPoints();  // views, point list, triangle list, highlights, preview box
 void DrawImgList(); // the five-tile texture strip
 // Waits for a left-button release, redrawing once per event; m gets the last release taken.
-void GetMouse(MouseXY& m);
+// False when a quit request ended the wait instead (m is then unchanged).
+bool GetMouse(MouseXY& m);
 // The current triangle plist[index]; null while there is none (index -1).
 DeltaList3D* CurrentTriangle();
 // The pointer position that a motion or button event carries; false for any other event.

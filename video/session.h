@@ -1,0 +1,29 @@
+// Session - what a desktop SDL program needs to start and end well around its window: a display
+// that the user can see, a prompt end when that display goes away, and the signals that ask a
+// program to end turned into a flag that its event loop reads.
+//
+// Used by the designer and the handheld simulator. One thread; the signal handler only stores
+// the signal's number.
+#ifndef OSTRA_SESSION_H
+#define OSTRA_SESSION_H
+
+// SDL_Init(SDL_INIT_VIDEO), refusing a driver that shows nothing. When SDL finds no display it
+// falls back to a driver that draws off screen ("offscreen", "dummy", "evdev"), and a program
+// there runs on unseen for ever; such a driver is taken only when SDL_VIDEODRIVER names it.
+// Returns 0, or -1 with the reason in SDL_GetError() and the video subsystem shut down again.
+int Session_InitVideo();
+
+// From now on, when the program's connection to its X server breaks (the server ended or the
+// connection was killed), writes message and a line break to standard error, calls cleanUp (when
+// not null) and ends the process at once with status, without the exit handlers: SDL's would wait
+// for ever on the dead connection. Call it after the video mode is set. Does nothing when SDL
+// does not use X.
+void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)());
+
+// From now on SIGTERM, SIGINT, SIGHUP and SIGQUIT only record that they came (interrupted system
+// calls restart): the program ends by its own path, at a point of its choosing.
+void Session_CatchEndSignals();
+// The last of those signals that came since the previous call, or 0 when none came.
+int Session_TakeEndSignal();
+
+#endif

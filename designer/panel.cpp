@@ -72,10 +72,11 @@ void colourPicker() {
     uint16_t sample = 0;
     bool done = false;
     for (;;) {
-        if (!SDL_PollEvent(&event)) {
+        if (!PollEvent(&event)) {
             if (done) return;
             continue;
         }
+        if (EndsCommand(event)) return;
         if (event.type == SDL_MOUSEBUTTONDOWN) {
             Z3D_SetColor(sample, *current);
             done = true;
@@ -140,7 +141,8 @@ void turningPreview() {
 
     bool stop = false;
     while (!stop) {
-        bool taken = SDL_PollEvent(&event);
+        bool taken = PollEvent(&event);
+        if (taken && EndsCommand(event)) break;
         Video_DrawImage(background, screen, 0, 0);
         DrawImgList();
         DrawPoints();
@@ -160,7 +162,7 @@ void textureChoice() {
     DeltaList3D* current = CurrentTriangle();
     if (!current) return;
     MouseXY m;
-    GetMouse(m);
+    if (!GetMouse(m)) return;
     int d = (m.Y - StripTop) / TilePitch;
     if (d < 0 || d > TilesShown - 1) return;
     int32_t t = stindex + d;
@@ -178,7 +180,7 @@ void textureChoice() {
 // count.
 void triangleChoice() {
     MouseXY m;
-    GetMouse(m);
+    if (!GetMouse(m)) return;
     int d = (m.X - Slot(0).x1) / SlotPitch;
     if (d >= 0 && d <= SlotsShown - 1 && spindex + d < MaxTriangles) index = spindex + d;
     Edit = 0;
@@ -195,7 +197,7 @@ int32_t pointUnder(const MouseXY& m) {
 // The point list, with no corner picking pending.
 void pointChoice() {
     MouseXY m;
-    GetMouse(m);
+    if (!GetMouse(m)) return;
     int32_t p = pointUnder(m);
     if (p >= 0) pindex = p;
 }
@@ -213,7 +215,7 @@ void cornerPicking() {
         int32_t p = -1;
         while (p < 0) {
             MouseXY m;
-            GetMouse(m);
+            if (!GetMouse(m)) return;
             if (PointList.contains(m.X, m.Y)) p = pointUnder(m);
         }
         *corner = p;
@@ -230,10 +232,11 @@ void textureCoordinates(int k) {
     int32_t* v = k == 1 ? &current->V1 : k == 2 ? &current->V2 : &current->V3;
     bool done = false;
     for (;;) {
-        if (!SDL_PollEvent(&event)) {
+        if (!PollEvent(&event)) {
             if (done) return;
             continue;
         }
+        if (EndsCommand(event)) return;
         MouseXY at;
         bool pointer = EventPosition(event, at);
         // Truncating division: the pixels just left of and above the box still give texel 0.
@@ -319,7 +322,7 @@ enum class View { Front, Side, Top };
 void viewPress(View view) {
     if (Edit == 1 && pcount >= MaxPoints) return;
     MouseXY m;
-    GetMouse(m);
+    if (!GetMouse(m)) return;
     int z = xzoom;
     Pixel origin = view == View::Front ? FrontOrigin : view == View::Side ? SideOrigin : TopOrigin;
     int h = m.X == 0 ? 0 : (m.X - origin.x) / z;
@@ -445,9 +448,11 @@ void run(Command command) {
 void HandlePress(int x, int y) {
     SaveFailed = false;
     LoadFailed = false;
-    // Each condition is taken at its region's turn, after the commands before it have run.
+    QuitInCommand = false;
+    // Each condition is taken at its region's turn, after the commands before it have run; a
+    // quit request taken by a command passes over the regions after it.
     for (const PressRegion& region : PressRegions)
-        if (region.rect.contains(x, y) && holds(region.when)) run(region.command);
+        if (!QuitInCommand && region.rect.contains(x, y) && holds(region.when)) run(region.command);
 }
 
 } // namespace polyvane

@@ -290,16 +290,17 @@ void DrawImgList() {
     }
 }
 
-void GetMouse(MouseXY& m) {
+bool GetMouse(MouseXY& m) {
     SDL_Event e; // its own record: the main loop's event stays as it was
     bool done = false;
     for (;;) {
         // An empty queue is waited out without drawing; the wait ends only on an empty queue,
         // so a later release queued behind the first replaces its position.
-        if (!SDL_PollEvent(&e)) {
-            if (done) return;
+        if (!PollEvent(&e)) {
+            if (done) return true;
             continue;
         }
+        if (EndsCommand(e)) return false;
         Video_DrawImage(background, screen, 0, 0);
         DrawImgList();
         MouseXY at;

@@ -9,6 +9,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,114 +26,13 @@
 #include <utility>
 #include <vector>
 
+#include "processes.h"
 #include "workspace.h"
 
 namespace {
 
+using namespace processes;
 using namespace workspace;
-using Clock = std::chrono::steady_clock;
-
-// ---- processes ----
-
-struct Env {
-    std::string name;
-    const char* value; // null: removed from the environment
-};
-
-// Starts argv[0] (searched in PATH) in dir with the environment changed by env, standard
-// output and error into files (or /dev/null when empty). extraFd stays open in the child.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<Env>& env,
-            const std::string& dir, const std::string& out, const std::string& err,
-            int extraFd = -1) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    for (const Env& e : env) {
-        if (e.value)
-            setenv(e.name.c_str(), e.value, 1);
-        else
-            unsetenv(e.name.c_str());
-    }
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    int o = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err.empty() ? "/dev/null" : err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(o, 1);
-    dup2(e, 2);
-    for (int fd = 3; fd < 1024; fd++)
-        if (fd != extraFd) close(fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
-
-// The exit status of pid (or 128 + the signal that ended it); -1 if it is still running after
-// timeout, in which case it is killed.
-int finish(pid_t pid, std::chrono::milliseconds timeout) {
-    auto end = Clock::now() + timeout;
-    int status = 0;
-    while (true) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0) return -1;
-        if (Clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int run(const std::vector<std::string>& argv, const std::vector<Env>& env = {},
-        const std::string& dir = "", const std::string& out = "", const std::string& err = "") {
-    return finish(spawn(argv, env, dir, out, err), std::chrono::seconds(30));
-}
-
-// ---- a virtual X server ----
-
-class VirtualScreen {
-  public:
-    // A server with one screen of 320x240 at the given depth, on a display number of its own
-    // choosing (so parallel tests never collide).
-    explicit VirtualScreen(int depth) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string screen = "320x240x" + std::to_string(depth);
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                      "-nolisten", "tcp"},
-                     {}, "", "", "", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p = {fds[0], POLLIN, 0};
-        auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 100) <= 0) continue;
-            char c[16];
-            ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            number.append(c, size_t(n));
-        }
-        close(fds[0]);
-        if (!number.empty() && number.back() == '\n')
-            display_ = ":" + number.substr(0, number.size() - 1);
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            finish(pid_, std::chrono::seconds(10));
-        }
-    }
-    VirtualScreen(const VirtualScreen&) = delete;
-    VirtualScreen& operator=(const VirtualScreen&) = delete;
-    bool ready() const { return !display_.empty(); }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The root window's pixels as RGB565, read with xwd; empty when the dump cannot be read.
 struct Shot {
@@ -308,6 +208,22 @@ class RealProgram : public ::testing::Test {
                 {"XDG_RUNTIME_DIR", runtime.c_str()},
                 {"LSAN_OPTIONS", "detect_leaks=0"}};
     }
+    bool makeWorkspace(const std::string& work) {
+        return access(MAKE_WORKSPACE, X_OK) == 0 &&
+               run({MAKE_WORKSPACE, work}, {}, "", "", dir + "/make.err") == 0;
+    }
+    // Waits for the program's first frame: a full screen that is no longer all black.
+    bool firstFrame(const VirtualScreen& x) {
+        return waitFor(
+            [&] {
+                Shot shot = screenshot(x.display(), dir + "/shot.xwd");
+                if (shot.width != 320 || shot.height != 240) return false;
+                for (uint16_t p : shot.pixels)
+                    if (p != 0) return true;
+                return false;
+            },
+            std::chrono::seconds(30));
+    }
     std::string dir, runtime;
 };
 
@@ -322,8 +238,8 @@ TEST_F(RealProgram, WithoutVideoEndsWithStatusOne) {
 
 TEST_F(RealProgram, WithoutTheVideoModeEndsWithStatusTwo) {
     // An 8-bit screen: SDL starts, but finds no way to show a 16-bit mode on it.
-    VirtualScreen x(8);
-    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    VirtualScreen x("320x240x8");
+    if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
     std::string err = dir + "/stderr";
     int status = run({POLYVANE}, onDisplay(x.display()), dir, "", err);
     EXPECT_EQ(status, 2);
@@ -334,16 +250,14 @@ TEST_F(RealProgram, WithoutTheVideoModeEndsWithStatusTwo) {
 
 TEST_F(RealProgram, FirstFrameShowsThePanelAndAQuitRequestEndsWithStatusZero) {
     std::string work = dir + "/work";
-    if (access(MAKE_WORKSPACE, X_OK) != 0 ||
-        run({MAKE_WORKSPACE, work}, {}, "", "", dir + "/make.err") != 0)
-        GTEST_SKIP() << "no generated workspace yet (" << MAKE_WORKSPACE << ")";
+    if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
     std::string problem;
     std::vector<uint16_t> panel = panelPicture(work + "/graphics/Polyvane.bmp", problem);
     std::vector<std::vector<uint16_t>> tiles = firstTiles(work, problem);
     ASSERT_TRUE(problem.empty()) << problem;
 
-    VirtualScreen x(16);
-    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    VirtualScreen x("320x240x16");
+    if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
     std::string err = dir + "/stderr";
     pid_t designer = spawn({POLYVANE}, onDisplay(x.display()), work, "", err);
 
@@ -372,6 +286,85 @@ TEST_F(RealProgram, FirstFrameShowsThePanelAndAQuitRequestEndsWithStatusZero) {
     kill(designer, SIGTERM);
     EXPECT_EQ(finish(designer, std::chrono::seconds(20)), 0);
     EXPECT_EQ(readFile(err), "") << "a good workspace starts and ends without a message";
+}
+
+// With no display at all (a remote shell, a machine without one) SDL would fall back to a
+// driver that shows nothing, and the designer would run unseen for ever.
+TEST_F(RealProgram, WithoutADisplayEndsAtOnceWithStatusOne) {
+    std::string work = dir + "/work";
+    if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
+    for (const char* display : {static_cast<const char*>(nullptr), ":999"}) {
+        SCOPED_TRACE(display ? display : "DISPLAY unset");
+        std::string err = dir + "/stderr";
+        pid_t designer = spawn({POLYVANE},
+                               {{"DISPLAY", display},
+                                {"WAYLAND_DISPLAY", nullptr},
+                                {"SDL_VIDEODRIVER", nullptr},
+                                {"XDG_RUNTIME_DIR", runtime.c_str()}},
+                               work, "", err);
+        EXPECT_EQ(finish(designer, PromptEnd), 1);
+        EXPECT_EQ(readFile(err).rfind("Couldn't initialize SDL: ", 0), 0u) << readFile(err);
+    }
+}
+
+// The X server goes away under the running designer: it says so and ends with status 4, instead
+// of spinning for ever in SDL's shut-down on the dead connection.
+TEST_F(RealProgram, EndsWithStatusFourWhenItsDisplayGoesAway) {
+    std::string work = dir + "/work";
+    if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
+    for (int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        VirtualScreen x("320x240x16");
+        if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+        std::string err = dir + "/stderr";
+        pid_t designer = spawn({POLYVANE}, onDisplay(x.display()), work, "", err);
+        ASSERT_TRUE(firstFrame(x));
+        x.end(signal);
+        EXPECT_EQ(finish(designer, PromptEnd), 4);
+        EXPECT_EQ(readFile(err),
+                  "Polyvane: lost the connection to the display; ending without saving\n");
+    }
+}
+
+// An ending signal during the turning preview, a modal command that used to swallow the quit
+// request, ends the designer as a window close does: at once and with status 0.
+TEST_F(RealProgram, EndingSignalsEndTheTurningPreviewAndTheProgram) {
+    std::string work = dir + "/work";
+    if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        VirtualScreen x("320x240x16");
+        if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+        std::string err = dir + "/stderr";
+        pid_t designer = spawn({POLYVANE}, onDisplay(x.display()), work, "", err);
+        ASSERT_TRUE(firstFrame(x));
+        // Load the workspace's model, then start the preview.
+        ASSERT_EQ(run({"xdotool", "mousemove", "230", "190", "click", "1", "mousemove", "270",
+                       "220", "click", "1"},
+                      {{"DISPLAY", x.display().c_str()}}),
+                  0);
+        // The preview runs once the model turns in its box from one screenshot to the next.
+        // The load changes the screen once; only the preview changes the box on every frame, so
+        // it runs when three screenshots in a row show three different boxes.
+        std::vector<uint16_t> before;
+        int changes = 0;
+        bool turning = waitFor(
+            [&] {
+                Shot shot = screenshot(x.display(), dir + "/shot.xwd");
+                if (shot.width != 320 || shot.height != 240) return false;
+                std::vector<uint16_t> box;
+                for (int y = 108; y <= 205; y++)
+                    for (int px = 110; px <= 207; px++) box.push_back(shot.at(px, y));
+                changes = !before.empty() && box != before ? changes + 1 : 0;
+                before = box;
+                return changes >= 2;
+            },
+            std::chrono::seconds(30));
+        ASSERT_TRUE(turning) << "the preview did not start";
+        kill(designer, signal);
+        EXPECT_EQ(finish(designer, PromptEnd), 0);
+        EXPECT_EQ(readFile(err), "");
+    }
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+// Real programs for the tests that run them: started in a folder with a changed environment and
+// their output in files, waited for with a deadline, and a virtual X server (Xvfb) of their own.
+#ifndef OSTRA_TEST_PROCESSES_H
+#define OSTRA_TEST_PROCESSES_H
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace processes {
+
+using Clock = std::chrono::steady_clock;
+
+// How soon a program must end once told to, or once its display has gone.
+constexpr std::chrono::seconds PromptEnd{2};
+
+struct Env {
+    std::string name;
+    const char* value; // null: removed from the environment
+};
+
+// Starts argv[0] (searched in PATH) in dir with the environment changed by env, standard
+// output and error into files (or /dev/null when empty). extraFd stays open in the child.
+inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<Env>& env,
+                   const std::string& dir, const std::string& out, const std::string& err,
+                   int extraFd = -1) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const Env& e : env) {
+        if (e.value)
+            setenv(e.name.c_str(), e.value, 1);
+        else
+            unsetenv(e.name.c_str());
+    }
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    int o = open(out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.empty() ? "/dev/null" : err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    dup2(e, 2);
+    for (int fd = 3; fd < 1024; fd++)
+        if (fd != extraFd) close(fd);
+    // The test's own signal settings are not the program's.
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// The exit status of pid (or 128 + the signal that ended it); -1 if it is still running after
+// timeout, in which case it is killed.
+inline int finish(pid_t pid, std::chrono::milliseconds timeout) {
+    auto end = Clock::now() + timeout;
+    int status = 0;
+    while (true) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0) return -1;
+        if (Clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline int run(const std::vector<std::string>& argv, const std::vector<Env>& env = {},
+               const std::string& dir = "", const std::string& out = "",
+               const std::string& err = "") {
+    return finish(spawn(argv, env, dir, out, err), std::chrono::seconds(30));
+}
+
+// Waits until done() holds, checking every 20 ms; false if it still fails after timeout.
+template <typename Condition> bool waitFor(Condition done, std::chrono::milliseconds timeout) {
+    auto end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Whether process pid is gone: ended, or ended and not yet reaped by whoever adopted it.
+inline bool gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z';
+}
+
+inline bool onPath(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Where a test that needs a real window must run: under CI (the CI variable set) and wherever
+// the virtual X server is installed. Elsewhere such a test is skipped, and CTest says so.
+inline bool realWindowsRequired() {
+    const char* ci = std::getenv("CI");
+    return (ci && *ci) || onPath("Xvfb");
+}
+
+// Ends a test that cannot run here: a failure where it must run, a skip elsewhere.
+#define OSTRA_CANNOT_RUN(why)                                                                      \
+    do {                                                                                           \
+        if (processes::realWindowsRequired()) FAIL() << why;                                       \
+        GTEST_SKIP() << why;                                                                       \
+    } while (0)
+
+// A virtual X server with one screen of the given size (such as "320x240x16"), on a display
+// number of its own choosing, so that parallel tests never collide.
+class VirtualScreen {
+  public:
+    explicit VirtualScreen(const std::string& screen) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                      "-nolisten", "tcp"},
+                     {}, "", "", "", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd p = {fds[0], POLLIN, 0};
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c[16];
+            ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0) break;
+            number.append(c, size_t(n));
+        }
+        close(fds[0]);
+        if (!number.empty() && number.back() == '\n')
+            display_ = ":" + number.substr(0, number.size() - 1);
+    }
+    ~VirtualScreen() { end(SIGTERM); }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+    bool ready() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+    // Ends the server with the signal (SIGKILL: as when it crashes) and waits for it.
+    void end(int signal) {
+        if (pid_ <= 0) return;
+        kill(pid_, signal);
+        finish(pid_, std::chrono::seconds(10));
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace processes
+
+#endif

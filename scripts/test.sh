@@ -14,16 +14,22 @@ echo "=== format ==="
 if ! git ls-files -z -- '*.c' '*.cpp' '*.h' | xargs -0 -r clang-format-14 --dry-run -Werror; then
   failed+=("format: run clang-format-14 -i on the files named above")
 fi
+skipped=0
 for preset in release asan arm fuzz; do
   echo "=== $preset ==="
   target=()
   [ "$preset" = fuzz ] && target=(--target fuzzers)
   if ! cmake --preset "$preset" >/dev/null; then failed+=("$preset: configure"); continue; fi
   if ! cmake --build --preset "$preset" -j "$jobs" "${target[@]}"; then failed+=("$preset: build"); continue; fi
-  if ! ctest --preset "$preset" -j "$jobs"; then failed+=("$preset: tests"); fi
+  log=$(mktemp)
+  if ! ctest --preset "$preset" -j "$jobs" | tee "$log"; then failed+=("$preset: tests"); fi
+  # A test that could not run here (no virtual X server, outside CI) is reported as skipped.
+  skipped=$((skipped + $(grep -c -- '\*\*\*Skipped' "$log")))
+  rm -f "$log"
 done
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
+  echo "Some builds or tests failed; $skipped tests skipped."
   exit 1
 fi
-echo "All builds and tests passed."
+echo "All builds and tests passed; $skipped tests skipped."

@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,10 +77,6 @@ bool parseDump(const std::vector<uint8_t>& d, Screenshot& shot) {
 
 std::string quoted(const std::string& s) {
     return "'" + s + "'";
-}
-
-bool onPath(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // A virtual X server on a display number that it picks itself among the free ones.
@@ -281,7 +279,7 @@ class DesignerSession : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-            if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!processes::onPath(tool)) OSTRA_CANNOT_RUN(tool << " is not installed");
         char name[] = "/tmp/designer-gui-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         top_ = name;
@@ -291,7 +289,7 @@ class DesignerSession : public ::testing::Test {
         // The workspace comes with a sample model; this session builds its own.
         fs::remove(workspace_ / "Model3D.vxm");
         screen_ = std::make_unique<VirtualScreen>();
-        ASSERT_FALSE(screen_->display().empty()) << "Xvfb did not start";
+        if (screen_->display().empty()) OSTRA_CANNOT_RUN("Xvfb did not start");
     }
     void TearDown() override {
         screen_.reset();

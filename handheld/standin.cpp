@@ -175,7 +175,12 @@ ssize_t gp2x_read(int fd, void* buffer, size_t count) {
         return -1;
     }
     buttonReads++;
-    if (o->shared) return pread(fd, buffer, count < 4 ? count : 4, 0);
+    if (o->shared) {
+        ssize_t n = pread(fd, buffer, count < 4 ? count : 4, 0);
+        uint32_t reads = uint32_t(buttonReads);
+        if (pwrite(fd, &reads, sizeof reads, 4) != sizeof reads) {} // a read-only open: no count
+        return n;
+    }
     size_t n = static_cast<size_t>(buttonReadBytes);
     if (n > count) n = count;
     if (n == 0) {

@@ -26,12 +26,16 @@
 constexpr const char* StandinDevicesVariable = "OSTRA_GP2X_DEVICES";
 constexpr const char* StandinMemFile = "mem";         // 0x10000 bytes: the register block
 constexpr const char* StandinFramebufferFile = "fb0"; // 153,600 bytes: the framebuffer
-constexpr const char* StandinButtonsFile = "GPIO";    // 4 bytes: the button word
+constexpr const char* StandinButtonsFile = "GPIO";    // StandinButtonsBytes, see below
 constexpr const char* StandinMenuFile = "menu";       // written when the menu is started
 
 constexpr uint32_t StandinRegisterBase = 0xC0000000u; // physical address of the register block
 constexpr size_t StandinRegisterBytes = 0x10000;
 constexpr size_t StandinFramebufferBytes = 320 * 240 * 2;
+// The shared button file: the 32-bit button word, then a 32-bit count of the program's reads of
+// it so far (both little-endian), which the stand-in stores after each read so that the
+// simulator knows when the program has seen a press.
+constexpr size_t StandinButtonsBytes = 8;
 
 // Back to the start: every device present and zero-filled, the button word 0 and read whole,
 // the real clock, no register script, no records.

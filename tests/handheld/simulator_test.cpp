@@ -1,0 +1,144 @@
+// The simulator's life around its program, on a virtual X server: however the simulator ends
+// (an ending signal, SIGKILL, its X server gone, no display at all) it ends within two seconds
+// with its status, the program goes with it and its device folder is removed. The program here
+// is a shell that says who it is and where its devices are, then sleeps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+
+#include "processes.h"
+
+namespace {
+
+using namespace processes;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The entries of a folder, "." and ".." aside.
+int entries(const std::string& folder) {
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) n++;
+        closedir(d);
+    }
+    return n;
+}
+
+class Simulator : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/ostra-sim-test-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        tmp = dir + "/tmp"; // the simulator's TMPDIR: its device folder goes here
+        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir + "/runtime").c_str(), 0700), 0);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::vector<Env> environment(const char* display) {
+        return {{"DISPLAY", display},
+                {"WAYLAND_DISPLAY", nullptr},
+                {"SDL_VIDEODRIVER", nullptr},
+                {"TMPDIR", tmp.c_str()},
+                {"XDG_RUNTIME_DIR", (dir + "/runtime").c_str()},
+                {"LSAN_OPTIONS", "detect_leaks=0"}};
+    }
+    // The simulator running the shell program; out and err are its output files.
+    pid_t start(const char* display) {
+        const std::string program = "echo \"$$ $" + std::string("OSTRA_GP2X_DEVICES") +
+                                    "\" > info.new && mv info.new info && exec sleep 600";
+        return spawn({OSTRA_SIM, "sh", "-c", program}, environment(display), dir, dir + "/out",
+                     dir + "/err");
+    }
+    // Waits for the program to say who it is; its process and device folder.
+    bool programStarted(pid_t& program, std::string& folder) {
+        if (!waitFor([&] { return !readFile(dir + "/info").empty(); }, std::chrono::seconds(30)))
+            return false;
+        std::string info = readFile(dir + "/info");
+        program = std::stoi(info);
+        folder = info.substr(info.find(' ') + 1);
+        folder.erase(folder.find_last_not_of('\n') + 1);
+        return true;
+    }
+    // The program and the device folder are gone, or go within the prompt end.
+    void expectNothingLeft(pid_t program) {
+        EXPECT_TRUE(waitFor([&] { return gone(program); }, PromptEnd)) << "the program lives on";
+        EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
+            << "the device folder is left in " << tmp;
+    }
+
+    std::string dir, tmp;
+};
+
+TEST_F(Simulator, HelpPrintsTheUsageAndStartsNothing) {
+    EXPECT_EQ(run({OSTRA_SIM, "--help"}, environment(nullptr), dir, dir + "/out", dir + "/err"), 0);
+    EXPECT_EQ(readFile(dir + "/out").rfind("usage: ostra-sim [--scale N] PROGRAM", 0), 0u)
+        << readFile(dir + "/out");
+    EXPECT_EQ(entries(tmp), 0);
+}
+
+TEST_F(Simulator, WithoutADisplayEndsAtOnceWithStatusOne) {
+    for (const char* display : {static_cast<const char*>(nullptr), ":999"}) {
+        SCOPED_TRACE(display ? display : "DISPLAY unset");
+        EXPECT_EQ(finish(start(display), PromptEnd), 1);
+        std::string err = readFile(dir + "/err");
+        EXPECT_NE(err.find("ostra-sim: Couldn't initialize SDL: "), std::string::npos) << err;
+        EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
+        EXPECT_EQ(entries(tmp), 0) << "the device folder is left";
+    }
+}
+
+TEST_F(Simulator, EndingSignalsEndTheProgramAndRemoveTheDevices) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        VirtualScreen x("640x480x24");
+        if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+        unlink((dir + "/info").c_str());
+        pid_t simulator = start(x.display().c_str());
+        pid_t program;
+        std::string folder;
+        ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
+        EXPECT_EQ(folder.rfind(tmp + "/ostra-gp2x-", 0), 0u) << folder;
+        kill(simulator, signal);
+        EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
+        expectNothingLeft(program);
+    }
+}
+
+TEST_F(Simulator, KilledItTakesItsProgramAndDevicesWithIt) {
+    VirtualScreen x("640x480x24");
+    if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+    pid_t simulator = start(x.display().c_str());
+    pid_t program;
+    std::string folder;
+    ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
+    kill(simulator, SIGKILL);
+    EXPECT_EQ(finish(simulator, PromptEnd), 128 + SIGKILL);
+    expectNothingLeft(program);
+}
+
+TEST_F(Simulator, EndsWithStatusOneWhenItsDisplayGoesAway) {
+    VirtualScreen x("640x480x24");
+    if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+    pid_t simulator = start(x.display().c_str());
+    pid_t program;
+    std::string folder;
+    ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
+    x.end(SIGKILL);
+    EXPECT_EQ(finish(simulator, PromptEnd), 1);
+    EXPECT_EQ(readFile(dir + "/err"),
+              "ostra-sim: lost the connection to the display; sh was ended\n");
+    expectNothingLeft(program);
+}
+
+} // namespace

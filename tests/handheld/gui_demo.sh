@@ -62,16 +62,26 @@ changed() {
     compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
 
-sleep 2
-shot filled-1
-sleep 0.5
-shot filled-2
+# Each step waits for what the demo shows, with a deadline that only a broken demo reaches.
+# until_shown NAME CONDITION: screenshots NAME until CONDITION (shell code) holds.
+until_shown() {
+    local name=$1 condition=$2 deadline=$((SECONDS + 30))
+    while :; do
+        shot "$name"
+        eval "$condition" && return 0
+        [ $SECONDS -lt $deadline ] || return 1
+    done
+}
+until_shown filled-1 '[ "$(model_pixels filled-1)" -gt 20000 ]' ||
+    fail "the filled model never covered 20000 pixels ($(model_pixels filled-1))"
+until_shown filled-2 '[ "$(changed filled-1 filled-2 636x348+4+66)" -gt 2000 ]' ||
+    fail "the model did not turn ($(changed filled-1 filled-2 636x348+4+66) pixels changed)"
+filled=$(model_pixels filled-1)
 xdotool windowfocus --sync "$window"
 xdotool key a
-sleep 0.6
-shot points
+until_shown points '[ "$(model_pixels points)" -lt $((filled / 10)) ]' ||
+    fail "A did not switch to points ($(model_pixels points) vs $filled pixels)"
 
-filled=$(model_pixels filled-1)
 points=$(model_pixels points)
 turned=$(changed filled-1 filled-2 636x348+4+66)
 text=$(text_pixels filled-1)
@@ -87,7 +97,8 @@ echo "model pixels filled $filled, points $points; changed by turning $turned; t
 [ "$status" -gt 100 ] || fail "the status line did not change with the mode"
 
 xdotool key Return
-for _ in $(seq 50); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
+deadline=$((SECONDS + 20))
+while kill -0 "$sim_pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do sleep 0.05; done
 if kill -0 "$sim_pid" 2>/dev/null; then fail "START did not end the program"; fi
 code=0
 wait "$sim_pid" || code=$?

@@ -3,37 +3,66 @@
 # counted by valgrind's callgrind inside ostraRunFrames only, so the counts are exact and the
 # same on every run of the same build.
 #
-#   bench/callgrind.sh [BUILD_DIR] [FRAMES]
+#   bench/callgrind.sh [--stages] [BUILD_DIR] [FRAMES]
 #
 # BUILD_DIR defaults to build/release, FRAMES (per scene) to 36; the scene folder is taken
-# from OSTRA_SCENES as raster_bench takes it.
+# from OSTRA_SCENES as raster_bench takes it. Each build's table ends with the clear of the
+# whole target (Video_Cls), and the column "with clear" adds it to every scene's frame, as a
+# program pays it. With --stages, each scene's frame is also split into the stages of the draw
+# loop (bench/stages.py); that needs a build with line information, which -g gives without
+# changing the code:
+#
+#   cmake -S . -B build/stages -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g
+#   cmake --build build/stages -j8 --target raster_bench_desktop raster_bench_handheld
+#   bench/callgrind.sh --stages build/stages
 set -euo pipefail
 
+stages=0
+if [ "${1:-}" = --stages ]; then
+    stages=1
+    shift
+fi
 build=${1:-build/release}
 frames=${2:-36}
 labels=(fullscreen_flat fullscreen_textured fullscreen_alpha small1000 sphere256 sphere256tex cube)
+here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-count() { # program label -> "instructions pixels"
+count() { # program label -> "instructions pixels"; leaves the profile in $out/callgrind.out
     local program=$1 label=$2 file="$out/callgrind.out" pixels
     pixels=$(valgrind --tool=callgrind --callgrind-out-file="$file" \
         --toggle-collect=ostraRunFrames "$program" --count="$label" --frames="$frames" \
         2>/dev/null | awk '/^pixels/ {print $2}')
+    if [ -z "$pixels" ]; then
+        echo "callgrind.sh: $program --count=$label failed; run it alone to see why" >&2
+        kill $$
+    fi
     echo "$(awk '/^(summary|totals):/ {print $2; exit}' "$file") $pixels"
 }
 
 for build_name in handheld desktop; do
     program="$build/bench/raster_bench_$build_name"
     [ -x "$program" ] || continue
+    read -r clear _ < <(count "$program" clear)
     echo "$build_name build, $frames frames per scene"
-    printf '%-22s %12s %14s %12s %14s %8s\n' scene pixels/frame instr/frame instr/pixel \
-        store/pixel ratio
+    printf '%-22s %12s %14s %12s %14s %8s %14s\n' scene pixels/frame instr/frame instr/pixel \
+        store/pixel ratio "with clear"
+    split=""
     for label in "${labels[@]}"; do
         read -r scene pixels < <(count "$program" "$label")
+        if [ "$stages" = 1 ]; then
+            split+="$label"$'\n'"$(python3 "$here/stages.py" "$out/callgrind.out" "$frames" \
+                "$here/..")"$'\n'
+        fi
         read -r store _ < <(count "$program" "store/$label")
-        awk -v l="$label" -v s="$scene" -v p="$pixels" -v b="$store" -v f="$frames" 'BEGIN {
-            printf "%-22s %12.0f %14.0f %12.2f %14.2f %8.2f\n", l, p / f, s / f, s / p, b / p, s / b }'
+        awk -v l="$label" -v s="$scene" -v p="$pixels" -v b="$store" -v f="$frames" \
+            -v c="$clear" 'BEGIN {
+            printf "%-22s %12.0f %14.0f %12.2f %14.2f %8.2f %14.0f\n", l, p / f, s / f, s / p,
+                b / p, s / b, (s + c) / f }'
     done
+    awk -v c="$clear" -v f="$frames" 'BEGIN { printf "%-22s %12d %14.0f\n", "clear", 76800, c / f }'
     echo
+    [ -n "$split" ] && printf 'Stages of each frame (%s build, instructions per frame):\n%s\n' \
+        "$build_name" "$split"
 done

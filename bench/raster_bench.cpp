@@ -8,9 +8,9 @@
 //
 // The scene folder comes from --scenes, else from OSTRA_SCENES, else the repository's own
 // bench/scenes (OSTRA_SCENES_DIR, set by the build). The second form draws N frames of one
-// scene (or, with LABEL "store/<scene>", runs its store loop N times) inside ostraRunFrames and
-// prints the pixels covered, for bench/callgrind.sh to turn instruction counts into
-// instructions per pixel and per frame.
+// scene (or, with LABEL "store/<scene>", runs its store loop N times, and with LABEL "clear" the
+// 2D layer's Video_Cls N times) inside ostraRunFrames and prints the pixels covered, for
+// bench/callgrind.sh to turn instruction counts into instructions per pixel and per frame.
 //
 // "Pixels" are the pixels a frame covers (counted once, before timing, on a cleared target);
 // frames are timed without clearing, since every scene repaints what it covers.
@@ -129,11 +129,23 @@ struct Bench {
 
 } // namespace
 
+// The 2D layer's clear of the whole target, as a program calls it before drawing each frame.
+void clearFrame() {
+#if OSTRA_DESKTOP
+    Video_Cls(surface);
+#else
+    Video_Cls(0);
+#endif
+}
+
 // Kept out of line and unmangled, so that callgrind can count exactly what runs inside it.
+// Without a bench it runs the clear alone.
 extern "C" __attribute__((noinline)) void ostraRunFrames(Bench* bench, bool store, int frames) {
-    const int64_t mean = bench->meanPixels();
+    const int64_t mean = bench ? bench->meanPixels() : 0;
     for (int f = 0; f < frames; f++) {
-        if (store)
+        if (!bench)
+            clearFrame();
+        else if (store)
             storePixels(mean, 0x1234);
         else
             bench->draw(f % bench->frames());
@@ -230,6 +242,13 @@ int main(int argc, char** argv) {
     if (!setupTarget()) {
         std::fprintf(stderr, "raster_bench: cannot make a 320x240 target\n");
         return 1;
+    }
+    if (countLabel == "clear") {
+        const int frames = std::atoi(framesText.c_str());
+        ostraRunFrames(nullptr, false, frames);
+        std::printf("pixels %lld frames %d\n",
+                    static_cast<long long>(frames) * ScreenWidth * ScreenHeight, frames);
+        return 0;
     }
 
     Scene fullscreen, sphere, sphereTex, cube;

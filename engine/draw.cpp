@@ -2,7 +2,6 @@
 // triangles are painted from the farthest centre to the nearest, so the nearest ends on top.
 #include "internal.h"
 #include "primitives.h"
-#include "swap.h"
 
 #include <algorithm>
 
@@ -14,6 +13,42 @@ constexpr int SortCapacity = 256; // entries of vbuffer
 int32_t middleOf(int32_t a, int32_t b, int32_t c) {
     const int64_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
     return static_cast<int32_t>(lo + (hi - lo) / 2);
+}
+
+// Entries [0, n) of order, n at most SortCapacity, from the largest depth to the smallest, equal
+// depths keeping their order: the order that bubble passes from the end give, which exchange
+// only on a strictly greater depth. A bottom-up merge sort reaches it in n log n steps instead
+// of up to n^2 / 2 exchanges: runs of RunLength sorted by insertion (an entry moves left only
+// past strictly smaller depths), then merged in pairs of runs, where an entry of the right run
+// goes first only when its depth is strictly greater. Both keep equal depths in order, so the
+// result is the same. The merges go back and forth between order and a static buffer; nothing
+// is allocated.
+void sortByDepth(VBuffer3D* order, int n) {
+    constexpr int RunLength = 8;
+    static VBuffer3D spare[SortCapacity];
+    for (int first = 0; first < n; first += RunLength) {
+        const int end = std::min(first + RunLength, n);
+        for (int i = first + 1; i < end; i++) {
+            const VBuffer3D entry = order[i];
+            int j = i;
+            for (; j > first && order[j - 1].Depth < entry.Depth; j--) order[j] = order[j - 1];
+            order[j] = entry;
+        }
+    }
+    VBuffer3D* from = order;
+    VBuffer3D* to = spare;
+    for (int width = RunLength; width < n; width *= 2) {
+        for (int first = 0; first < n; first += 2 * width) {
+            const int middle = std::min(first + width, n), end = std::min(first + 2 * width, n);
+            int left = first, right = middle, k = first;
+            while (left < middle && right < end)
+                to[k++] = from[right].Depth > from[left].Depth ? from[right++] : from[left++];
+            while (left < middle) to[k++] = from[left++];
+            while (right < end) to[k++] = from[right++];
+        }
+        std::swap(from, to);
+    }
+    if (from != order) std::copy(from, from + n, order);
 }
 
 // Turns (x, y, z) in place about one axis, both new values from the pair as it stood.
@@ -92,18 +127,7 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
     const int sorted = std::min(count, SortCapacity);
     VBuffer3D* const order = vbuffer;
     for (int i = 0; i < sorted; i++) order[i] = {centres[i].TZ, i};
-    // Bubble passes from the end; the strict comparison keeps equal depths in list order. A
-    // pass that exchanges nothing leaves every later pass nothing to do, so the sort ends there.
-    bool exchanged = true;
-    for (int j = 1; j < sorted && exchanged; j++) {
-        exchanged = false;
-        for (int k = sorted - 1; k >= j; k--)
-            if (order[k].Depth > order[k - 1].Depth) {
-                swap(&order[k].Depth, &order[k - 1].Depth);
-                swap(&order[k].Index, &order[k - 1].Index);
-                exchanged = true;
-            }
-    }
+    sortByDepth(order, sorted);
     for (int i = 0; i < sorted; i++) draw(order[i].Index);
     for (int i = sorted; i < count; i++) draw(i);
 }

@@ -1,5 +1,5 @@
 // swap - exchanges two ints. Its own module, linked into every program that uses the engine;
-// the depth sort and the rasteriser's corner ordering call it.
+// the rasteriser's corner ordering calls it.
 #ifndef OSTRA_SWAP_H
 #define OSTRA_SWAP_H
 

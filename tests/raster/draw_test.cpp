@@ -1,6 +1,8 @@
 // Centres, culling, depth order and the model draw loop.
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "raster_support.h"
@@ -195,6 +197,73 @@ TEST_F(Raster, HalfATurnShowsTheOtherFace) {
         EXPECT_EQ(culling[0].Visible, angle == 0 ? 1 : 0);
         EXPECT_EQ(culling[1].Visible, angle == 0 ? 0 : 1);
     }
+}
+
+// The order bubble passes from the end give: for j = 1 .. n - 1, for k = n - 1 down to j,
+// entries k - 1 and k are exchanged when the depth of k is strictly greater.
+std::vector<VBuffer3D> bubbleOrder(const std::vector<int32_t>& depths) {
+    std::vector<VBuffer3D> order;
+    for (size_t i = 0; i < depths.size(); i++) order.push_back({depths[i], static_cast<int>(i)});
+    const int n = static_cast<int>(order.size());
+    for (int j = 1; j < n; j++)
+        for (int k = n - 1; k >= j; k--)
+            if (order[k].Depth > order[k - 1].Depth) std::swap(order[k], order[k - 1]);
+    return order;
+}
+
+TEST_F(Raster, DepthOrderIsTheOrderOfBubblePasses) {
+    // Lists of every length up to the buffer's 256 and a few beyond it, random and adversarial.
+    std::mt19937 rng(1414);
+    auto pick = [&](int64_t lo, int64_t hi) {
+        return static_cast<int32_t>(std::uniform_int_distribution<int64_t>(lo, hi)(rng));
+    };
+    struct Kind {
+        const char* name;
+        std::function<int32_t(int i, int n)> depth;
+    } kinds[] = {
+        {"random", [&](int, int) { return pick(INT32_MIN, INT32_MAX); }},
+        {"all equal", [](int, int) { return 7; }},
+        {"rising", [](int i, int) { return i; }},
+        {"falling", [](int i, int n) { return n - i; }},
+        {"many ties", [&](int, int) { return pick(-3, 3); }},
+        {"ties in runs", [](int i, int) { return (i / 5) % 4; }},
+        {"rising with ties", [](int i, int) { return i / 3; }},
+        {"falling with ties", [](int i, int n) { return (n - i) / 3; }},
+        {"two values", [&](int, int) { return pick(0, 1) ? INT32_MAX : INT32_MIN; }},
+        {"saw", [](int i, int) { return i % 17; }},
+        {"sphere-like", [&](int, int) { return pick(-90, 90); }},
+    };
+    std::vector<int> lengths;
+    for (int n = 0; n <= 40; n++) lengths.push_back(n);
+    for (int n : {63, 64, 65, 127, 128, 129, 200, 255, 256, 257, 300}) lengths.push_back(n);
+
+    PolyPoint3D point{};
+    for (const Kind& kind : kinds)
+        for (int n : lengths) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << n << " triangles");
+            // Triangles that name one vertex thrice: nothing is drawn, only the order counts.
+            std::vector<DeltaList3D> tris(static_cast<size_t>(n), triangle(0, 0, 0, 1));
+            std::vector<PolyPoint3D> centres(static_cast<size_t>(n));
+            std::vector<int32_t> depths;
+            for (int i = 0; i < n; i++) {
+                centres[i].TZ = kind.depth(i, n);
+                depths.push_back(centres[i].TZ);
+            }
+            depths.resize(static_cast<size_t>(std::min(n, 256)));
+            for (int i = 0; i < 256; i++) vbuffer[i] = {-1, -1};
+            Model3D model{};
+            model.PointCount = 1, model.PolyCount = n;
+            model.DepthSort = 1;
+            drawModel(target, model, &point, tris.data(), nullptr, centres.data());
+            const std::vector<VBuffer3D> want = bubbleOrder(depths);
+            for (int i = 0; i < static_cast<int>(want.size()); i++) {
+                ASSERT_EQ(vbuffer[i].Depth, want[i].Depth) << "entry " << i;
+                ASSERT_EQ(vbuffer[i].Index, want[i].Index) << "entry " << i;
+            }
+            // Entries past the sorted ones are not touched.
+            for (int i = static_cast<int>(want.size()); i < 256; i++)
+                ASSERT_EQ(vbuffer[i].Index, -1) << "entry " << i;
+        }
 }
 
 TEST_F(Raster, TrianglesBeyondTheSortBufferAreDrawnAfterInListOrder) {

@@ -19,8 +19,12 @@ function(ostra_module)
   if(M_STANDIN)
     target_compile_definitions(${M_NAME} PUBLIC OSTRA_STANDIN=1)
   endif()
+  # Installed, the public headers lie together in include/ostra.
   target_include_directories(${M_NAME} PUBLIC
-    ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/video ${PROJECT_SOURCE_DIR}/handheld)
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/engine>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/video>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/handheld>
+    $<INSTALL_INTERFACE:include/ostra>)
   if(M_LIBS)
     target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
   endif()

@@ -28,13 +28,54 @@ const char* const StatusHelp = "Exit status:\n"
                                "  4  an input was read but does not fit the engine or designer\n"
                                "  5  an output could not be written (an old file is kept)\n";
 
+namespace {
+
+// Control characters escaped: C0 and DEL as \n, \t, \r or \xNN, C1 (U+0080..U+009F, which some
+// terminals also obey) as \u0080..\u009F. With names, a backslash is doubled too, so that an
+// escape in a message cannot be mistaken for one in the name; at most limit characters (bytes
+// of a character after its first do not count) are kept, then "...".
+std::string escaped(const std::string& text, bool name, size_t limit) {
+    std::string out;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) != 0x80 && characters++ == limit) return out + "...";
+        if (c == 0xC2 && i + 1 < text.size() && (unsigned char)text[i + 1] >= 0x80 &&
+            (unsigned char)text[i + 1] <= 0x9F) {
+            out += format("\\u%04X", (unsigned char)text[++i]);
+        } else if (c == '\n' && name) {
+            out += "\\n";
+        } else if (c == '\t' && name) {
+            out += "\\t";
+        } else if (c == '\r' && name) {
+            out += "\\r";
+        } else if (c == '\\' && name) {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += format("\\x%02X", c);
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every message is made printable as a whole as well, in case a name reached it unescaped.
 int fail(int status, const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "ostra %s: %s\n", command.c_str(), message.c_str());
+    std::fprintf(stderr, "ostra %s: %s\n", command.c_str(),
+                 escaped(message, false, std::string::npos).c_str());
     return status;
 }
 
 void note(const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "ostra %s: %s\n", command.c_str(), message.c_str());
+    std::fprintf(stderr, "ostra %s: %s\n", command.c_str(),
+                 escaped(message, false, std::string::npos).c_str());
+}
+
+std::string shown(const std::string& name) {
+    return escaped(name, true, 200);
 }
 
 std::string format(const char* pattern, ...) {
@@ -147,6 +188,29 @@ bool parsePositive(const std::string& text, double& out) {
     double value = std::strtod(text.c_str(), &end);
     if (errno != 0 || *end != '\0' || !std::isfinite(value) || !(value > 0)) return false;
     out = value;
+    return true;
+}
+
+bool parseSize(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& out) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0) return false;
+    const std::string unit = end;
+    int shift = 0;
+    if (unit == "K" || unit == "k")
+        shift = 10;
+    else if (unit == "M" || unit == "m")
+        shift = 20;
+    else if (unit == "G" || unit == "g")
+        shift = 30;
+    else if (!unit.empty())
+        return false;
+    if (value > (hi >> shift)) return false;
+    const uint64_t bytes = uint64_t(value) << shift;
+    if (bytes < lo || bytes > hi) return false;
+    out = bytes;
     return true;
 }
 
@@ -375,6 +439,22 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model) {
 // ---------------------------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------------------------
+
+int openRegularFile(const std::string& path, uint64_t& size, std::string& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + shown(path) + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        error = shown(path) + " is not a regular file";
+        return -1;
+    }
+    size = uint64_t(st.st_size);
+    return fd;
+}
 
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error) {
     size_t slash = path.rfind('/');

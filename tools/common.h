@@ -37,6 +37,11 @@ void note(const std::string& command, const std::string& message);
 // printf into a std::string.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
+// A name (of a file, a material, a texture) as messages show it: control characters and DEL
+// escaped as \n, \t, \r or \xNN and a backslash doubled, so that no name can drive the
+// terminal; cut after 200 characters with "..." so that a huge name cannot flood it.
+std::string shown(const std::string& name);
+
 // ---------------------------------------------------------------------------------------------
 // Arguments
 // ---------------------------------------------------------------------------------------------
@@ -64,6 +69,9 @@ bool parseInt(const std::string& text, long lo, long hi, long& out);
 bool parseIntList(const std::string& text, int count, long lo, long hi, std::vector<long>& out);
 // A finite decimal number greater than 0.
 bool parsePositive(const std::string& text, double& out);
+// A size in bytes: a whole number with an optional K, M or G (times 1024, 1024^2, 1024^3), in
+// lo..hi bytes.
+bool parseSize(const std::string& text, uint64_t lo, uint64_t hi, uint64_t& out);
 
 // ---------------------------------------------------------------------------------------------
 // Colours. 8-bit channels are rounded to the nearest RGB565 level, and expanded back to the
@@ -144,6 +152,11 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model);
 // Writes bytes to a temporary file beside path and renames it over path once complete, so an
 // existing file survives any failure. False on failure, with the reason in error.
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error);
+
+// Opens path for reading without waiting on a FIFO or a device and checks that it is a regular
+// file. Returns the descriptor (close-on-exec), or -1 with error set to "cannot open NAME:
+// REASON" or "NAME is not a regular file". size receives the file's length.
+int openRegularFile(const std::string& path, uint64_t& size, std::string& error);
 
 // path with its extension (from the last '.' after the last '/') replaced by extension.
 std::string withExtension(const std::string& path, const std::string& extension);

@@ -1,27 +1,17 @@
 // ostra import: a modeller's file, read through the Open Asset Import Library, to a model file.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 
 #include "commands.h"
 #include "common.h"
+#include "reader.h"
 #include "simplify.h"
 
 namespace ostra {
@@ -78,55 +68,6 @@ const char* const ImportHelp =
 
 constexpr double DefaultBox = 48;
 
-struct Material {
-    uint16_t colour = 0;
-    std::string texture; // empty: flat
-    int slot = -1;       // the texture's slot, once a triangle uses it
-};
-
-void collect(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent,
-             std::vector<SourceTriangle>& out, int& skipped) {
-    const aiMatrix4x4 transform = parent * node->mTransformation;
-    for (unsigned m = 0; m < node->mNumMeshes; m++) {
-        const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
-        const bool hasUv = mesh->HasTextureCoords(0);
-        for (unsigned f = 0; f < mesh->mNumFaces; f++) {
-            const aiFace& face = mesh->mFaces[f];
-            if (face.mNumIndices != 3) {
-                skipped++; // points and lines
-                continue;
-            }
-            SourceTriangle t;
-            t.hasUv = hasUv;
-            t.material = mesh->mMaterialIndex;
-            for (int k = 0; k < 3; k++) {
-                const aiVector3D p = transform * mesh->mVertices[face.mIndices[k]];
-                t.corners[k].position[0] = p.x;
-                t.corners[k].position[1] = p.y;
-                t.corners[k].position[2] = p.z;
-                t.corners[k].uv[0] = hasUv ? mesh->mTextureCoords[0][face.mIndices[k]].x : 0;
-                t.corners[k].uv[1] = hasUv ? mesh->mTextureCoords[0][face.mIndices[k]].y : 0;
-            }
-            out.push_back(t);
-        }
-    }
-    for (unsigned c = 0; c < node->mNumChildren; c++)
-        collect(scene, node->mChildren[c], transform, out, skipped);
-}
-
-Material readMaterial(const aiMaterial* source) {
-    Material material;
-    aiColor4D colour(0.6f, 0.6f, 0.6f, 1);
-    if (source->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS)
-        source->Get(AI_MATKEY_BASE_COLOR, colour);
-    material.colour = rgb565FromUnit(colour.r, colour.g, colour.b);
-    aiString texture;
-    if (source->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS ||
-        source->GetTexture(aiTextureType_BASE_COLOR, 0, &texture) == AI_SUCCESS)
-        material.texture = texture.C_Str();
-    return material;
-}
-
 // A texel from a picture coordinate already moved into 0..1; what lies outside is clamped.
 int32_t texel(double t) {
     return int32_t(std::lround(std::min(1.0, std::max(0.0, t)) * 31));
@@ -175,193 +116,6 @@ bool parseBox(const std::string& text, Fit& fit) {
     return half2 < double(CoordinateLimit) * CoordinateLimit;
 }
 
-// What the import takes from a scene: its triangles, its materials and the faces it skipped.
-struct SceneData {
-    std::vector<SourceTriangle> triangles;
-    std::vector<Material> materials;
-    int skippedFaces = 0;
-};
-static_assert(std::is_trivially_copyable<SourceTriangle>::value, "triangles cross a pipe as bytes");
-
-// The channel between the import and its reading process: whole buffers, retried after
-// signals; a send to a process that has gone fails instead of raising SIGPIPE.
-bool sendAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n, size -= size_t(n);
-    }
-    return true;
-}
-bool readFull(int fd, void* into, size_t size) {
-    char* p = static_cast<char*>(into);
-    while (size > 0) {
-        ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n, size -= size_t(n);
-    }
-    return true;
-}
-// A message: its length, then its bytes.
-bool sendMessage(int fd, const std::string& bytes) {
-    const uint64_t n = bytes.size();
-    return sendAll(fd, &n, sizeof n) && sendAll(fd, bytes.data(), bytes.size());
-}
-bool readMessage(int fd, std::string& bytes) {
-    uint64_t n;
-    if (!readFull(fd, &n, sizeof n) || n > (uint64_t(1) << 32)) return false;
-    bytes.resize(size_t(n));
-    return readFull(fd, &bytes[0], bytes.size());
-}
-
-template <typename T> void append(std::string& out, const T& v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-void appendText(std::string& out, const std::string& text) {
-    append(out, uint32_t(text.size()));
-    out += text;
-}
-
-struct Reader {
-    const std::string& bytes;
-    size_t at = 0;
-    bool take(void* into, size_t size) {
-        if (size == 0) return true;
-        if (bytes.size() - at < size) return false;
-        std::memcpy(into, bytes.data() + at, size);
-        at += size;
-        return true;
-    }
-    template <typename T> bool value(T& v) { return take(&v, sizeof v); }
-    bool text(std::string& t) {
-        uint32_t n;
-        if (!value(n) || bytes.size() - at < n) return false;
-        t.assign(bytes, at, n);
-        at += n;
-        return true;
-    }
-};
-
-// One file through the library, as the answer to send back: a byte 0 and the scene, or a byte
-// 1 and the library's error text.
-std::string readOneFile(Assimp::Importer& importer, const std::string& in) {
-    std::string answer;
-    const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
-                                                     aiProcess_ValidateDataStructure);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        append(answer, uint8_t(1));
-        appendText(answer, importer.GetErrorString());
-        return answer;
-    }
-    SceneData data;
-    collect(scene, scene->mRootNode, aiMatrix4x4(), data.triangles, data.skippedFaces);
-    append(answer, uint8_t(0));
-    append(answer, int32_t(data.skippedFaces));
-    append(answer, uint64_t(data.triangles.size()));
-    answer.append(reinterpret_cast<const char*>(data.triangles.data()),
-                  data.triangles.size() * sizeof(SourceTriangle));
-    append(answer, uint32_t(scene->mNumMaterials));
-    for (unsigned m = 0; m < scene->mNumMaterials; m++) {
-        Material material = readMaterial(scene->mMaterials[m]);
-        append(answer, material.colour);
-        appendText(answer, material.texture);
-    }
-    return answer;
-}
-
-// The reading process: takes file names from fd and answers each, until the import closes it.
-[[noreturn]] void serveReads(int fd) {
-    // A fault in the library ends this process by its signal, for the import to report, even
-    // where a debugging build of the tool has handlers of its own for them.
-    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(fault, SIG_DFL);
-    Assimp::Importer importer;
-    std::string in;
-    while (readMessage(fd, in))
-        if (!sendMessage(fd, readOneFile(importer, in))) break;
-    _exit(0);
-}
-
-// The library reads files in a process of its own, so that a file that makes it crash or abort
-// costs only that process: the import then fails with a message instead of taking the tool
-// down. The process stays for further files (a program that imports many pays for starting it
-// once) and is started again after it was lost.
-struct ReadingProcess {
-    pid_t pid = -1;
-    int fd = -1;
-};
-ReadingProcess reading;
-
-bool startReading(std::string& error) {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        error = std::string("cannot start the reader: ") + std::strerror(errno);
-        return false;
-    }
-    std::fflush(nullptr); // nothing buffered is written twice
-    pid_t child = fork();
-    if (child < 0) {
-        error = std::string("cannot start the reader: ") + std::strerror(errno);
-        close(fds[0]), close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        serveReads(fds[1]);
-    }
-    close(fds[1]);
-    reading = {child, fds[0]};
-    return true;
-}
-
-// The reading process ended without answering: says how, and forgets it.
-std::string readingLost() {
-    close(reading.fd);
-    int status = 0;
-    while (waitpid(reading.pid, &status, 0) < 0 && errno == EINTR) {}
-    reading = {};
-    if (WIFSIGNALED(status))
-        return format("the importer stopped on signal %d (%s) while reading it", WTERMSIG(status),
-                      strsignal(WTERMSIG(status)));
-    return format("the importer ended with status %d while reading it", WEXITSTATUS(status));
-}
-
-// Reads in through the reading process. Returns false with error set when no scene came back.
-bool readScene(const std::string& in, SceneData& data, std::string& error) {
-    if (reading.pid < 0 && !startReading(error)) return false;
-    std::string answer;
-    if (!sendMessage(reading.fd, in) || !readMessage(reading.fd, answer)) {
-        error = readingLost();
-        return false;
-    }
-    Reader r{answer};
-    uint8_t kind = 1;
-    if (!r.value(kind) || kind != 0) {
-        if (!r.text(error)) error = "the importer's answer was cut short";
-        return false;
-    }
-    int32_t skipped;
-    uint64_t triangles;
-    uint32_t materials;
-    bool ok = r.value(skipped) && r.value(triangles) &&
-              triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
-    if (ok) {
-        data.skippedFaces = skipped;
-        data.triangles.resize(size_t(triangles));
-        ok = r.take(data.triangles.data(), size_t(triangles) * sizeof(SourceTriangle)) &&
-             r.value(materials);
-    }
-    for (uint32_t m = 0; ok && m < materials; m++) {
-        Material material;
-        ok = r.value(material.colour) && r.text(material.texture);
-        data.materials.push_back(material);
-    }
-    if (!ok) error = "the importer's answer was cut short";
-    return ok;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The stages of an import, in the order the driver runs them. Each returns StatusOK to go on, or
 // the status to exit with once it has printed its message.
@@ -376,6 +130,7 @@ struct ImportRequest {
     bool haveList = false;
     size_t maxTriangles = ModelCapacity; // more after merging are simplified away
     bool maxGiven = false;               // --max-triangles, rather than the model's capacity
+    ReadLimits limits;
 };
 
 // Where the model lands: the scale from the modeller's units, and each axis's lowest value.
@@ -431,6 +186,28 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
         request.maxTriangles = size_t(n);
         request.maxGiven = true;
     }
+    ReadLimits& limits = request.limits;
+    const uint64_t KiB = 1024, TiB = uint64_t(1) << 40;
+    if (const std::string* v = args.value("max-memory"))
+        if (!parseSize(*v, 16 * KiB * KiB, TiB, limits.maxMemory))
+            return fail(StatusUsage, name,
+                        "--max-memory needs a size from 16M to 1024G (bytes, or with K, M or G), "
+                        "not " +
+                            shown(*v));
+    if (const std::string* v = args.value("max-file-size"))
+        if (!parseSize(*v, 1, TiB, limits.maxFileSize))
+            return fail(StatusUsage, name,
+                        "--max-file-size needs a size from 1 byte to 1024G (bytes, or with K, M "
+                        "or G), not " +
+                            shown(*v));
+    if (const std::string* v = args.value("max-cpu-seconds")) {
+        long seconds;
+        if (!parseInt(*v, 1, 86400, seconds))
+            return fail(StatusUsage, name,
+                        "--max-cpu-seconds needs whole seconds in 1..86400, not " + shown(*v));
+        limits.maxCpuSeconds = uint32_t(seconds);
+    }
+    limits.allowOutside = args.has("allow-outside");
     request.haveList = args.has("textures");
     return readTextureListOption(args, name, request.list);
 }
@@ -439,13 +216,23 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
 // is refused.
 int readInput(const ImportRequest& request, SceneData& scene) {
     const char* const name = "import";
-    const std::string& in = request.in;
-    if (FILE* probe = std::fopen(in.c_str(), "rb"))
-        std::fclose(probe);
-    else
-        return fail(StatusUnreadable, name, "cannot open " + in + ": " + std::strerror(errno));
+    const std::string in = shown(request.in);
     std::string error;
-    if (!readScene(in, scene, error))
+    uint64_t size = 0;
+    int fd = openRegularFile(request.in, size, error);
+    if (fd < 0) return fail(StatusUnreadable, name, error);
+    close(fd);
+    const uint64_t limit = request.limits.maxFileSize;
+    if (size > limit)
+        return fail(StatusDoesNotFit, name,
+                    format("%s is %llu bytes, over the file-size limit of %llu bytes "
+                           "(--max-file-size)",
+                           in.c_str(), (unsigned long long)size, (unsigned long long)limit));
+    std::vector<std::string> notes;
+    const ReadOutcome outcome = readScene(request.in, request.limits, scene, notes, error);
+    for (const std::string& text : notes) note(name, text);
+    if (outcome == ReadOverLimit) return fail(StatusDoesNotFit, name, in + ": " + error);
+    if (outcome != ReadDone)
         return fail(StatusUnreadable, name, "cannot read " + in + ": " + error);
     if (scene.skippedFaces > 0)
         note(name,
@@ -770,8 +557,10 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
 int runImport(int argc, char** argv, int first) {
     Arguments args;
     std::string error;
-    if (!parseArguments(argc, argv, first, {"box", "scale", "textures", "normals", "max-triangles"},
-                        {}, args, error))
+    if (!parseArguments(argc, argv, first,
+                        {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
+                         "max-file-size", "max-cpu-seconds"},
+                        {"allow-outside"}, args, error))
         return fail(StatusUsage, "import", error + "; see ostra import --help");
     if (args.help) {
         std::fputs(ImportHelp, stdout);

@@ -190,61 +190,80 @@ int plyTypeBytes(const std::string& type) {
 
 // A PLY header declares each element's count; every element takes at least its scalar
 // properties' bytes in a binary file (a list at least its count) and at least one character and
-// a separator per property in a text file. True when the rest of the file can hold that, or
-// when the header is not one this check understands (the library then judges it).
-bool plyCountsFit(const std::string& head, uint64_t fileSize, const std::string& name,
-                  std::string& error) {
+// a separator per property in a text file. The header itself must be one: a format line, then
+// elements with properties of known types, comments, and "end_header" within the file's first
+// mebibyte (the library has been seen to loop for ever on a header without it). True when the
+// file passes, or is no PLY file.
+bool plyHeaderFits(const std::string& head, uint64_t fileSize, std::string& error) {
     if (head.compare(0, 4, "ply\n") != 0 && head.compare(0, 5, "ply\r\n") != 0) return true;
-    bool binary = false;
+    int kind = -1; // 0 text, 1 binary
     struct Element {
         std::string name;
         unsigned long long count;
         long double bytes; // at least, for one element
     };
     std::vector<Element> elements;
-    size_t at = 0;
-    while (at < head.size()) {
+    size_t at = head.find('\n') + 1;
+    for (int lineNumber = 2; at < head.size(); lineNumber++) {
         size_t end = head.find('\n', at);
-        if (end == std::string::npos) return true; // the header goes on past what was read
+        if (end == std::string::npos) break;
         std::string line = head.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        char word[32] = "", a[32] = "", b[32] = "", c[32] = "";
-        if (std::sscanf(line.c_str(), "%31s %31s %31s %31s", word, a, b, c) < 1) continue;
-        const std::string w = word;
-        if (w == "format") {
-            binary = std::strcmp(a, "ascii") != 0;
-        } else if (w == "element") {
+        char word[32] = "", a[32] = "", b[32] = "", c[32] = "", d[32] = "";
+        const int words = std::sscanf(line.c_str(), "%31s %31s %31s %31s %31s", word, a, b, c, d);
+        const std::string w = words > 0 ? word : "";
+        bool sound = true;
+        if (w == "comment" || w == "obj_info") {
+            // free text
+        } else if (w == "format" && kind < 0 && elements.empty() && words == 3) {
+            if (std::strcmp(a, "ascii") == 0)
+                kind = 0;
+            else if (std::strcmp(a, "binary_little_endian") == 0 ||
+                     std::strcmp(a, "binary_big_endian") == 0)
+                kind = 1;
+            else
+                sound = false;
+        } else if (w == "element" && kind >= 0 && words == 3) {
             errno = 0;
             char* stop = nullptr;
             unsigned long long count = std::strtoull(b, &stop, 10);
-            if (errno != 0 || stop == b || *stop != '\0' || b[0] == '-') return true;
+            sound = errno == 0 && stop != b && *stop == '\0' && b[0] != '-';
             elements.push_back({a, count, 0});
         } else if (w == "property" && !elements.empty()) {
-            int bytes = std::strcmp(a, "list") == 0 ? plyTypeBytes(b) : plyTypeBytes(a);
-            if (bytes == 0) return true;
-            elements.back().bytes += binary ? bytes : 2;
-        } else if (w == "end_header") {
+            const bool list = std::strcmp(a, "list") == 0;
+            const int bytes = list ? plyTypeBytes(b) : plyTypeBytes(a);
+            sound = bytes > 0 && words == (list ? 5 : 3) && (!list || plyTypeBytes(c) > 0);
+            elements.back().bytes += kind == 1 ? bytes : 2;
+        } else if (w == "end_header" && words == 1 && kind >= 0) {
             const uint64_t rest = fileSize - std::min<uint64_t>(fileSize, at);
             long double need = 0;
             const Element* largest = nullptr;
             for (const Element& e : elements) {
-                // In a text file the last element of all needs no separator after it.
                 need += e.count * e.bytes;
                 if (!largest || e.count * e.bytes > largest->count * largest->bytes) largest = &e;
             }
-            if (!binary && need > 0) need -= 1;
+            // In a text file the last element of all needs no separator after it.
+            if (kind == 0 && need > 0) need -= 1;
             if (largest && need > (long double)rest) {
-                error = format("%s declares %llu elements \"%s\" of at least %.0Lf bytes each, "
+                error = format("it declares %llu elements \"%s\" of at least %.0Lf bytes each, "
                                "more than the %llu bytes after its header hold",
-                               shown(name).c_str(), largest->count, shown(largest->name).c_str(),
-                               largest->bytes, (unsigned long long)rest);
+                               largest->count, shown(largest->name).c_str(), largest->bytes,
+                               (unsigned long long)rest);
                 return false;
             }
             return true;
+        } else {
+            sound = false;
+        }
+        if (!sound) {
+            error = format("line %d of its PLY header is not one a PLY header holds: %s",
+                           lineNumber, shown(line).c_str());
+            return false;
         }
     }
-    return true;
+    error = "its PLY header has no end_header line within its first 1 MiB";
+    return false;
 }
 
 uint32_t little32(const std::string& bytes, size_t at) {
@@ -253,20 +272,19 @@ uint32_t little32(const std::string& bytes, size_t at) {
 }
 
 // A binary glTF declares its length and each chunk's length; none may pass the file's end.
-bool glbLengthsFit(const std::string& head, uint64_t fileSize, const std::string& name,
-                   std::string& error) {
+bool glbLengthsFit(const std::string& head, uint64_t fileSize, std::string& error) {
     if (head.size() < 12 || head.compare(0, 4, "glTF") != 0) return true;
     const uint64_t declared = little32(head, 8);
     if (declared > fileSize) {
-        error = format("%s declares %llu bytes but holds %llu", shown(name).c_str(),
-                       (unsigned long long)declared, (unsigned long long)fileSize);
+        error = format("it declares %llu bytes but holds %llu", (unsigned long long)declared,
+                       (unsigned long long)fileSize);
         return false;
     }
     for (uint64_t at = 12; at + 8 <= head.size() && at + 8 <= fileSize;) {
         const uint64_t length = little32(head, size_t(at));
         if (length > fileSize - at - 8) {
-            error = format("%s declares a chunk of %llu bytes at byte %llu, but only %llu follow",
-                           shown(name).c_str(), (unsigned long long)length, (unsigned long long)at,
+            error = format("it declares a chunk of %llu bytes at byte %llu, but only %llu follow",
+                           (unsigned long long)length, (unsigned long long)at,
                            (unsigned long long)(fileSize - at - 8));
             return false;
         }
@@ -549,7 +567,7 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     std::string answer, error;
     uint64_t size = 0;
     const std::string head = fileHead(in, size);
-    if (!plyCountsFit(head, size, in, error) || !glbLengthsFit(head, size, in, error)) {
+    if (!plyHeaderFits(head, size, error) || !glbLengthsFit(head, size, error)) {
         append(answer, uint8_t(AnswerUnreadable));
         appendNotes(answer, files.notes());
         appendText(answer, error);

@@ -1,6 +1,9 @@
-// The ostra tool's importers: `ostra import IN OUT.vxm` on any Wavefront OBJ (with an MTL beside
-// it) or glTF 2.0 text. Input: one byte choosing the format, then the file; for OBJ the bytes
-// after the first NUL are the material library "scratch.mtl" that the file may name.
+// The ostra tool's importers: `ostra import IN OUT.vxm` on Wavefront OBJ (with an MTL beside it),
+// glTF 2.0 text (with a buffer file beside it), PLY, DirectX .x, STL, 3DS and binary glTF.
+// Input: one byte choosing the format (modulo 7, in that order), then the file; for OBJ and glTF
+// the bytes after the first NUL are the file beside it that the model may name, "scratch.mtl"
+// or "scratch.bin". The reading process runs with small limits (1 s of CPU time, 512 MiB), so
+// that a file that reaches them ends well inside the fuzzer's own time and memory limits.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +29,8 @@ std::string folder() {
             if (mkdtemp(madeFolder) == nullptr) std::abort();
         }
         std::atexit([] {
-            for (const char* f : {"in.obj", "in.gltf", "scratch.mtl", "out.vxm"})
+            for (const char* f : {"in.obj", "in.gltf", "in.ply", "in.x", "in.stl", "in.3ds",
+                                  "in.glb", "scratch.mtl", "scratch.bin", "out.vxm"})
                 unlink((std::string(madeFolder) + "/" + f).c_str());
             rmdir(madeFolder);
         });
@@ -170,23 +174,34 @@ void operator delete[](void* p, align_val_t, const nothrow_t&) noexcept {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const bool gltf = data[0] & 1;
+    static const struct {
+        const char* extension;
+        const char* beside; // the file after the first NUL, or null: all bytes are the model's
+    } formats[] = {{"obj", "scratch.mtl"}, {"gltf", "scratch.bin"}, {"ply", nullptr},
+                   {"x", nullptr},         {"stl", nullptr},        {"3ds", nullptr},
+                   {"glb", nullptr}};
+    const auto& format = formats[data[0] % (sizeof formats / sizeof formats[0])];
     const uint8_t* body = data + 1;
     size_t bodySize = size - 1;
     const std::string dir = folder();
-    std::string in = dir + (gltf ? "/in.gltf" : "/in.obj");
-    if (gltf) {
+    std::string in = dir + "/in." + format.extension;
+    if (format.beside == nullptr) {
         put(in, body, bodySize);
     } else {
         const void* nul = std::memchr(body, 0, bodySize);
-        size_t objSize = nul ? size_t(static_cast<const uint8_t*>(nul) - body) : bodySize;
-        put(in, body, objSize);
-        size_t mtlStart = nul ? objSize + 1 : bodySize;
-        put(dir + "/scratch.mtl", body + mtlStart, bodySize - mtlStart);
+        size_t modelSize = nul ? size_t(static_cast<const uint8_t*>(nul) - body) : bodySize;
+        put(in, body, modelSize);
+        size_t besideStart = nul ? modelSize + 1 : bodySize;
+        put(dir + "/" + format.beside, body + besideStart, bodySize - besideStart);
     }
     std::string out = dir + "/out.vxm";
-    char* argv[] = {const_cast<char*>("ostra"), const_cast<char*>("import"), &in[0], &out[0],
+    char* argv[] = {const_cast<char*>("ostra"),
+                    const_cast<char*>("import"),
+                    &in[0],
+                    &out[0],
+                    const_cast<char*>("--max-cpu-seconds=1"),
+                    const_cast<char*>("--max-memory=512M"),
                     nullptr};
-    ostra::runImport(4, argv, 2);
+    ostra::runImport(6, argv, 2);
     return 0;
 }

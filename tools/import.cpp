@@ -1,8 +1,11 @@
 // ostra import: a modeller's file, read through the Open Asset Import Library, to a model file.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,12 +23,18 @@ namespace {
 
 const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
-    "                    [--normals OUT.nrm] [--max-triangles N]\n"
+    "                    [--normals OUT.nrm] [--max-triangles N] [--up AXIS]\n"
+    "                    [--rotate X,Y,Z]\n"
     "\n"
     "Reads IN in any format of the Open Asset Import Library (Wavefront OBJ with its MTL,\n"
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
     "  - axes: x right, y up and z towards the viewer in IN become X, up and depth away from\n"
     "    the viewer in the engine (X = x, stored Y = -y, Z = -z), a turn, not a mirror;\n"
+    "    --up y|-y|z|-z|x|-x names the model's up axis when it is not y (z for modellers that\n"
+    "    stand models on the z axis), turned to y by a quarter or half turn: z up takes\n"
+    "    (x, y, z) to (x, z, -y), -z to (x, -z, y), x to (-y, x, z), -x to (y, -x, z), -y to\n"
+    "    (-x, -y, z); --rotate X,Y,Z then turns the model by those degrees about x, y and z\n"
+    "    in that order, each counter-clockwise seen from the axis's positive end;\n"
     "  - winding: a modeller's triangle runs counter-clockwise seen from its front; the\n"
     "    model's triangles run clockwise on the screen seen from their front, as the\n"
     "    designer's sample model does, so the second and third corners change places;\n"
@@ -131,6 +140,10 @@ struct ImportRequest {
     size_t maxTriangles = ModelCapacity; // more after merging are simplified away
     bool maxGiven = false;               // --max-triangles, rather than the model's capacity
     ReadLimits limits;
+    // The turn into the engine's axes, applied to every corner before it is placed: --up, then
+    // --rotate about x, y and z in turn. Row by row, a rotation (determinant 1).
+    double turn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    bool turned = false;
 };
 
 // Where the model lands: the scale from the modeller's units, and each axis's lowest value.
@@ -154,6 +167,73 @@ struct Mesh {
     std::vector<size_t> kept;
     int collapsed = 0;
 };
+
+// count finite decimal numbers separated by commas.
+bool parseReals(const std::string& text, int count, double* out) {
+    size_t start = 0;
+    for (int k = 0; k < count; k++) {
+        const size_t comma = text.find(',', start);
+        if ((comma == std::string::npos) != (k == count - 1)) return false;
+        const std::string part = text.substr(start, comma - start);
+        char* end = nullptr;
+        errno = 0;
+        out[k] = part.empty() ? 0 : std::strtod(part.c_str(), &end);
+        if (part.empty() || errno != 0 || *end != '\0' || !std::isfinite(out[k])) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
+void multiply(double into[3][3], const double by[3][3]) { // into = by x into
+    double product[3][3];
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+            product[r][c] = by[r][0] * into[0][c] + by[r][1] * into[1][c] + by[r][2] * into[2][c];
+    std::memcpy(into, product, sizeof product);
+}
+
+// --up names the model's up axis, which becomes y: each choice a quarter or half turn, never a
+// mirror, so front faces stay front faces. --rotate X,Y,Z then turns it by those degrees about
+// x, y and z in that order, counter-clockwise seen from the axis's positive end.
+int parseOrientation(const Arguments& args, ImportRequest& request) {
+    static const struct {
+        const char* name;
+        double turn[3][3];
+    } ups[] = {
+        {"y", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},  {"-y", {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+        {"z", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, {"-z", {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+        {"x", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {"-x", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+    };
+    if (const std::string* up = args.value("up")) {
+        bool known = false;
+        for (const auto& u : ups)
+            if (*up == u.name) {
+                std::memcpy(request.turn, u.turn, sizeof u.turn);
+                known = true;
+            }
+        if (!known)
+            return fail(StatusUsage, "import", "--up needs y, -y, z, -z, x or -x, not " + *up);
+        request.turned = *up != "y";
+    }
+    if (const std::string* rotate = args.value("rotate")) {
+        double degrees[3];
+        if (!parseReals(*rotate, 3, degrees))
+            return fail(StatusUsage, "import",
+                        "--rotate needs three angles X,Y,Z in degrees, not " + *rotate);
+        for (int axis = 0; axis < 3; axis++) {
+            const double a = degrees[axis] * std::acos(-1.0) / 180, c = std::cos(a),
+                         s = std::sin(a);
+            const int p = (axis + 1) % 3, q = (axis + 2) % 3; // the plane turned: p towards q
+            double r[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+            r[axis][axis] = 1;
+            r[p][p] = c, r[p][q] = -s;
+            r[q][p] = s, r[q][q] = c;
+            multiply(request.turn, r);
+        }
+        request.turned = true;
+    }
+    return StatusOK;
+}
 
 int parseImportRequest(const Arguments& args, ImportRequest& request) {
     const char* const name = "import";
@@ -208,6 +288,7 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
         limits.maxCpuSeconds = uint32_t(seconds);
     }
     limits.allowOutside = args.has("allow-outside");
+    if (int status = parseOrientation(args, request)) return status;
     request.haveList = args.has("textures");
     return readTextureListOption(args, name, request.list);
 }
@@ -239,6 +320,18 @@ int readInput(const ImportRequest& request, SceneData& scene) {
              format("note: %d point and line faces of %s skipped", scene.skippedFaces, in.c_str()));
     if (scene.triangles.empty()) return fail(StatusUnreadable, name, in + " holds no triangles");
     return StatusOK;
+}
+
+// Every corner turned as --up and --rotate ask, before anything is measured.
+void orientScene(const ImportRequest& request, SceneData& scene) {
+    if (!request.turned) return;
+    const auto& m = request.turn;
+    for (SourceTriangle& t : scene.triangles)
+        for (Corner& c : t.corners) {
+            const double p[3] = {c.position[0], c.position[1], c.position[2]};
+            for (int r = 0; r < 3; r++)
+                c.position[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2];
+        }
 }
 
 // The bounds of the corners, and a check that the file held numbers; then the scale that fits
@@ -559,7 +652,7 @@ int runImport(int argc, char** argv, int first) {
     std::string error;
     if (!parseArguments(argc, argv, first,
                         {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
-                         "max-file-size", "max-cpu-seconds"},
+                         "max-file-size", "max-cpu-seconds", "up", "rotate"},
                         {"allow-outside"}, args, error))
         return fail(StatusUsage, "import", error + "; see ostra import --help");
     if (args.help) {
@@ -571,6 +664,7 @@ int runImport(int argc, char** argv, int first) {
     if (int status = parseImportRequest(args, request)) return status;
     SceneData scene;
     if (int status = readInput(request, scene)) return status;
+    orientScene(request, scene);
     Placement place;
     Mesh mesh;
     if (int status = meshOf(request, scene, place, mesh)) return status;

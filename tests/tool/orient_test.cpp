@@ -1,0 +1,158 @@
+// ostra import's --up and --rotate on a box that the test writes, 2 x 4 x 8 units along x, y
+// and z: where its faces land, worked out by hand for each turn.
+#include "fixtures.h"
+#include "tooltest.h"
+
+#include <array>
+
+namespace {
+
+using Position = std::array<int, 3>; // X, stored Y, Z
+
+// The unit cube's faces, each counter-clockwise seen from outside, corners as x + 2y + 4z;
+// the outward axis (0..2) and sign of each.
+struct BoxFace {
+    int corners[4];
+    int axis, sign;
+};
+const BoxFace BoxFaces[6] = {
+    {{0, 2, 3, 1}, 2, -1}, {{4, 5, 7, 6}, 2, +1}, {{0, 4, 6, 2}, 0, -1},
+    {{1, 3, 7, 5}, 0, +1}, {{0, 1, 5, 4}, 1, -1}, {{2, 6, 7, 3}, 1, +1},
+};
+
+// The box 0..2 x 0..4 x 0..8 with one white material, two triangles a face, in face order.
+std::string boxObj() {
+    std::string obj = "mtllib box.mtl\nusemtl white\n";
+    for (int i = 0; i < 8; i++)
+        obj += "v " + std::to_string(2 * (i & 1)) + " " + std::to_string(4 * (i >> 1 & 1)) + " " +
+               std::to_string(8 * (i >> 2)) + "\n";
+    for (const BoxFace& f : BoxFaces) {
+        const int* c = f.corners;
+        for (int k : {1, 2})
+            obj += "f " + std::to_string(c[0] + 1) + " " + std::to_string(c[k] + 1) + " " +
+                   std::to_string(c[k + 1] + 1) + "\n";
+    }
+    return obj;
+}
+
+class Orient : public ToolTest {
+  protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        writeText("box.obj", boxObj());
+        writeText("box.mtl", "newmtl white\nKd 1 1 1\n");
+    }
+    std::vector<Position> points(const Bytes& m) const {
+        std::vector<Position> out;
+        for (int i = 0; i < le32(m, 0); i++) {
+            const size_t at = vertexOffset(i);
+            out.push_back({le32(m, at), le32(m, at + 4), le32(m, at + 8)});
+        }
+        return out;
+    }
+};
+
+// In the default box of 48 the longest side becomes 48 units and each axis is centred. The box
+// is symmetric, so its faces tell the turns apart: where the faces x = 2 and z = 8 go, followed
+// by hand through each turn, (x, y, z) -> the turned axes -> X = x, stored Y = -y, Z = -z.
+struct Plane {
+    int axis, at; // the engine's axis (0 X, 1 stored Y, 2 Z) on which a face lies, and where
+};
+TEST_F(Orient, UpAndRotateTurnTheModelBeforeItIsPlaced) {
+    struct Case {
+        std::vector<std::string> options;
+        Plane zFace, xFace;
+        Position half; // half extents of X, stored Y, Z
+    };
+    const Case cases[] = {
+        // Unturned: 12 x 24 x 48; z = 8 is the nearest side, x = 2 the right.
+        {{}, {2, -24}, {0, 6}, {6, 12, 24}},
+        {{"--up", "y"}, {2, -24}, {0, 6}, {6, 12, 24}},
+        // z up, (x, y, z) -> (x, z, -y): 12 x 48 x 24, z = 8 on top (stored Y -24).
+        {{"--up", "z"}, {1, -24}, {0, 6}, {6, 24, 12}},
+        // -z up, (x, -z, y): z = 8 at the bottom.
+        {{"--up", "-z"}, {1, 24}, {0, 6}, {6, 24, 12}},
+        // x up, (-y, x, z): 24 x 12 x 48, x = 2 on top.
+        {{"--up", "x"}, {2, -24}, {1, -6}, {12, 6, 24}},
+        // -x up, (y, -x, z): x = 2 at the bottom.
+        {{"--up", "-x"}, {2, -24}, {1, 6}, {12, 6, 24}},
+        // -y up, (-x, -y, z): x = 2 on the left.
+        {{"--up", "-y"}, {2, -24}, {0, -6}, {6, 12, 24}},
+        // A quarter turn about y, (z, y, -x): 48 x 24 x 12, z = 8 on the right, x = 2 far.
+        {{"--rotate", "0,90,0"}, {0, 24}, {2, 6}, {24, 12, 6}},
+        // z up, then a quarter turn about z: (-z, x, -y); 48 x 12 x 24.
+        {{"--up", "z", "--rotate", "0,0,90"}, {0, -24}, {1, -6}, {24, 6, 12}},
+        // A whole turn about x, a half turn back about y and one about z: a half turn about
+        // x, (x, -y, -z).
+        {{"--rotate", "360,-180,180"}, {2, 24}, {0, 6}, {6, 12, 24}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", path("box.obj"), path("box.vxm")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::string what = c.options.empty() ? "no turn" : c.options.back();
+        ToolRun r = run(args);
+        ASSERT_EQ(r.status, Done) << what << ": " << r.err;
+        const Bytes m = readBytes("box.vxm");
+        const std::vector<Position> p = points(m);
+        ASSERT_EQ(p.size(), 8u) << what;
+        // Triangles 2 and 3 are the face z = 8, 6 and 7 the face x = 2.
+        for (int i : {2, 3, 6, 7}) {
+            const Plane& plane = i < 4 ? c.zFace : c.xFace;
+            for (int corner = 0; corner < 3; corner++) {
+                const int v = le32(m, triangleOffset(m, i) + 12 * size_t(corner));
+                EXPECT_EQ(p[size_t(v)][size_t(plane.axis)], plane.at) << what << ", triangle " << i;
+            }
+        }
+        for (int k = 0; k < 3; k++) {
+            int lo = p[0][size_t(k)], hi = lo;
+            for (const Position& q : p)
+                lo = std::min(lo, q[size_t(k)]), hi = std::max(hi, q[size_t(k)]);
+            EXPECT_EQ(lo, -c.half[size_t(k)]) << what << " axis " << k;
+            EXPECT_EQ(hi, c.half[size_t(k)]) << what << " axis " << k;
+        }
+        // A turn, never a mirror: every culling normal still points into the box, whose
+        // middle is the origin.
+        args.insert(args.end(), {"--normals", path("box.nrm")});
+        ASSERT_EQ(run(args).status, Done) << what;
+        const Bytes normals = readBytes("box.nrm");
+        ASSERT_EQ(normals.size(), 12u * 16) << what;
+        for (int i = 0; i < 12; i++) {
+            long long inwards = 0;
+            for (int k = 0; k < 3; k++) {
+                long long middle = 0;
+                for (int corner = 0; corner < 3; corner++)
+                    middle +=
+                        p[size_t(le32(m, triangleOffset(m, i) + 12 * size_t(corner)))][size_t(k)];
+                inwards += le32(normals, size_t(i) * 16 + 4 * size_t(k)) * middle;
+            }
+            EXPECT_LT(inwards, 0) << what << ", triangle " << i;
+        }
+    }
+}
+
+TEST_F(Orient, RefusesBadTurns) {
+    const std::string in = path("box.obj"), out = path("out.vxm");
+    struct Case {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--up", "w"}, "--up needs y, -y, z, -z, x or -x"},
+        {{"--up", "Z"}, "--up needs"},
+        {{"--rotate", "1,2"}, "--rotate needs three angles"},
+        {{"--rotate", "1,2,3,4"}, "--rotate needs three angles"},
+        {{"--rotate", "1,,3"}, "--rotate needs three angles"},
+        {{"--rotate", "1,2,x"}, "--rotate needs three angles"},
+        {{"--rotate", "1,2,inf"}, "--rotate needs three angles"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", in, out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ToolRun r = run(args);
+        EXPECT_EQ(r.status, BadArguments) << c.message << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(exists("out.vxm")) << c.message;
+    }
+}
+
+} // namespace

@@ -24,7 +24,7 @@ namespace {
 const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
     "                    [--normals OUT.nrm] [--max-triangles N] [--up AXIS]\n"
-    "                    [--rotate X,Y,Z]\n"
+    "                    [--rotate X,Y,Z] [--light X,Y,Z [--ambient A]]\n"
     "\n"
     "Reads IN in any format of the Open Asset Import Library (Wavefront OBJ with its MTL,\n"
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
@@ -58,6 +58,11 @@ const char* const ImportHelp =
     "    a triangle lying wholly in one repeat of the picture [n, n + 1] is moved into the\n"
     "    first, and one that crosses a seam between repeats is clamped to 0..1 corner by\n"
     "    corner;\n"
+    "  - --light X,Y,Z bakes a far light from direction X,Y,Z (after --up and --rotate, so\n"
+    "    0,0,1 shines from the viewer) into every flat triangle's colour: each channel times\n"
+    "    A + (1 - A) x max(0, cos), cos between the triangle's outward normal and the light's\n"
+    "    direction, A the ambient share (--ambient, 0..1, default 0.3), rounded to RGB565\n"
+    "    again; textured triangles keep their texels;\n"
     "  - the header: no turns, CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
     "    BackCull 0; each vertex's TX, TY, TZ start equal to X, Y, Z.\n"
     "A model of more than 256 vertices or 256 triangles after merging (or more triangles than\n"
@@ -76,6 +81,7 @@ const char* const ImportHelp =
     "\n";
 
 constexpr double DefaultBox = 48;
+constexpr double DefaultAmbient = 0.3;
 
 // A texel from a picture coordinate already moved into 0..1; what lies outside is clamped.
 int32_t texel(double t) {
@@ -144,6 +150,9 @@ struct ImportRequest {
     // --rotate about x, y and z in turn. Row by row, a rotation (determinant 1).
     double turn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     bool turned = false;
+    bool light = false;
+    double towardsLight[3] = {0, 0, 1}; // unit length, in the turned axes
+    double ambient = DefaultAmbient;
 };
 
 // Where the model lands: the scale from the modeller's units, and each axis's lowest value.
@@ -235,6 +244,30 @@ int parseOrientation(const Arguments& args, ImportRequest& request) {
     return StatusOK;
 }
 
+// --light X,Y,Z: the direction towards a far light in the turned model's axes (x right, y up,
+// z towards the viewer); --ambient A the share of light every face gets, 0..1.
+int parseLight(const Arguments& args, ImportRequest& request) {
+    if (const std::string* ambient = args.value("ambient")) {
+        double a[1];
+        if (!parseReals(*ambient, 1, a) || a[0] < 0 || a[0] > 1)
+            return fail(StatusUsage, "import", "--ambient needs a share in 0..1, not " + *ambient);
+        if (!args.has("light"))
+            return fail(StatusUsage, "import", "--ambient is the light's: give --light too");
+        request.ambient = a[0];
+    }
+    const std::string* light = args.value("light");
+    if (!light) return StatusOK;
+    double d[3];
+    const double length =
+        parseReals(*light, 3, d) ? std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) : 0;
+    if (!(length > 0) || !std::isfinite(length))
+        return fail(StatusUsage, "import",
+                    "--light needs a direction X,Y,Z towards the light, not all 0, not " + *light);
+    for (int k = 0; k < 3; k++) request.towardsLight[k] = d[k] / length;
+    request.light = true;
+    return StatusOK;
+}
+
 int parseImportRequest(const Arguments& args, ImportRequest& request) {
     const char* const name = "import";
     if (args.operands.size() != 2)
@@ -289,6 +322,7 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     }
     limits.allowOutside = args.has("allow-outside");
     if (int status = parseOrientation(args, request)) return status;
+    if (int status = parseLight(args, request)) return status;
     request.haveList = args.has("textures");
     return readTextureListOption(args, name, request.list);
 }
@@ -332,6 +366,28 @@ void orientScene(const ImportRequest& request, SceneData& scene) {
             for (int r = 0; r < 3; r++)
                 c.position[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2];
         }
+}
+
+// A flat triangle's colour under the light: each channel times ambient + (1 - ambient) x the
+// cosine between the triangle's outward normal (from its corners as read, counter-clockwise
+// seen from the front) and the direction towards the light, 0 for faces turned away; then
+// rounded to RGB565 again. The factor never passes 1, so no channel does either.
+uint16_t litColour(const ImportRequest& request, const SourceTriangle& t, uint16_t colour) {
+    const double* a = t.corners[0].position;
+    const double* b = t.corners[1].position;
+    const double* c = t.corners[2].position;
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double* l = request.towardsLight;
+    const double cosine =
+        length > 0 ? std::max(0.0, (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / length) : 0;
+    const double factor = request.ambient + (1 - request.ambient) * cosine;
+    double rgb[3];
+    unitFromRgb565(colour, rgb);
+    return rgb565FromUnit(rgb[0] * factor, rgb[1] * factor, rgb[2] * factor);
 }
 
 // The bounds of the corners, and a check that the file held numbers; then the scale that fits
@@ -585,6 +641,7 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
                 Z3D_SetTexture(material->slot, tri);
             }
         }
+        if (request.light && tri.UseTexture != 1) tri.Color = litColour(request, t, tri.Color);
         model.triangles.push_back(tri);
     }
     if (flatForLackOfUv > 0)
@@ -652,7 +709,7 @@ int runImport(int argc, char** argv, int first) {
     std::string error;
     if (!parseArguments(argc, argv, first,
                         {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
-                         "max-file-size", "max-cpu-seconds", "up", "rotate"},
+                         "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
                         {"allow-outside"}, args, error))
         return fail(StatusUsage, "import", error + "; see ostra import --help");
     if (args.help) {

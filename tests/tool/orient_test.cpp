@@ -1,5 +1,6 @@
-// ostra import's --up and --rotate on a box that the test writes, 2 x 4 x 8 units along x, y
-// and z: where its faces land, worked out by hand for each turn.
+// ostra import's --up, --rotate and --light on a box that the test writes, 2 x 4 x 8 units
+// along x, y and z: where one corner lands, worked out by hand for each turn, and the colour
+// each face takes under the light.
 #include "fixtures.h"
 #include "tooltest.h"
 
@@ -130,7 +131,58 @@ TEST_F(Orient, UpAndRotateTurnTheModelBeforeItIsPlaced) {
     }
 }
 
-TEST_F(Orient, RefusesBadTurns) {
+// White faces under the light: level = round(31 or 63 x factor), factor = ambient + (1 -
+// ambient) x cos. Light from the viewer with ambient 0.3: the front 1, every other face 0.3,
+// that is 9.3 -> 9, 18.9 -> 19: 9 x 2048 + 19 x 32 + 9 = 0x4A69. From (1, 0, 1) with ambient
+// 0.5: the right and front faces 0.5 + 0.5 x 0.70711 = 0.85355, 26.46 -> 26 and 53.77 -> 54,
+// 26 x 2048 + 54 x 32 + 26 = 0xD6DA; the others 0.5, 15.5 -> 16 and 31.5 -> 32: 0x8410.
+TEST_F(Orient, LightShadesEachFlatFaceByItsAngle) {
+    struct Case {
+        std::vector<std::string> options;
+        uint16_t faceColour[6]; // -z, +z, -x, +x, -y, +y
+    };
+    const Case cases[] = {
+        {{}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
+        {{"--light", "0,0,1"}, {0x4A69, 0xFFFF, 0x4A69, 0x4A69, 0x4A69, 0x4A69}},
+        {{"--light", "0,0,5", "--ambient", "0.3"},
+         {0x4A69, 0xFFFF, 0x4A69, 0x4A69, 0x4A69, 0x4A69}},
+        {{"--light", "1,0,1", "--ambient", "0.5"},
+         {0x8410, 0xD6DA, 0x8410, 0xD6DA, 0x8410, 0x8410}},
+        // The light's direction is in the turned axes: with z up, light from above falls on
+        // the face that was +z.
+        {{"--up", "z", "--light", "0,1,0"}, {0x4A69, 0xFFFF, 0x4A69, 0x4A69, 0x4A69, 0x4A69}},
+        // No light at all with ambient 0: only the lit face keeps a colour.
+        {{"--light", "0,-1,0", "--ambient", "0"}, {0, 0, 0, 0, 0xFFFF, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", path("box.obj"), path("box.vxm")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::string what = c.options.empty() ? "no light" : c.options[1];
+        ToolRun r = run(args);
+        ASSERT_EQ(r.status, Done) << what << ": " << r.err;
+        const Bytes m = readBytes("box.vxm");
+        ASSERT_EQ(le32(m, 4), 12) << what;
+        for (int i = 0; i < 12; i++)
+            EXPECT_EQ(le16(m, triangleOffset(m, i) + 40), c.faceColour[i / 2])
+                << what << ", triangle " << i << " of face " << i / 2;
+    }
+
+    // Textured triangles keep their material's colour and their texels.
+    writeText("cuboid.obj", cuboidObj());
+    writeText("cuboid.mtl", cuboidMtl());
+    ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm"), "--light", "0,0,-1"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes m = readBytes("c.vxm");
+    for (int i = 0; i < 12; i++) {
+        const bool textured = CuboidFaces[i].texels[0] != 0;
+        EXPECT_EQ(le32(m, triangleOffset(m, i) + 36), textured ? 1 : 0) << i;
+        if (textured) {
+            EXPECT_EQ(le16(m, triangleOffset(m, i) + 40), 0xFFFF) << i;
+        }
+    }
+}
+
+TEST_F(Orient, RefusesBadTurnsAndLights) {
     const std::string in = path("box.obj"), out = path("out.vxm");
     struct Case {
         std::vector<std::string> options;
@@ -144,6 +196,11 @@ TEST_F(Orient, RefusesBadTurns) {
         {{"--rotate", "1,,3"}, "--rotate needs three angles"},
         {{"--rotate", "1,2,x"}, "--rotate needs three angles"},
         {{"--rotate", "1,2,inf"}, "--rotate needs three angles"},
+        {{"--light", "0,0,0"}, "--light needs a direction"},
+        {{"--light", "1,2"}, "--light needs a direction"},
+        {{"--light", "0,0,1", "--ambient", "1.5"}, "--ambient needs a share in 0..1"},
+        {{"--light", "0,0,1", "--ambient", "-0.1"}, "--ambient needs a share in 0..1"},
+        {{"--ambient", "0.5"}, "give --light too"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import", in, out};

@@ -31,9 +31,14 @@ function(ostra_module)
   ostra_warnings(${M_NAME})
 endfunction()
 
-# A handheld object module as delivered: all of a library's objects joined into one
-# relocatable object file, build/<preset>/handheld-objects/<name>.o.
+# A handheld object module as delivered: all of a library's objects, and those of any object
+# libraries named after it, joined into one relocatable object file,
+# build/<preset>/handheld-objects/<name>.o.
 function(ostra_object_module name library)
+  set(extra "")
+  foreach(objects ${ARGN})
+    list(APPEND extra $<TARGET_OBJECTS:${objects}>)
+  endforeach()
   set(out ${PROJECT_BINARY_DIR}/handheld-objects/${name}.o)
   add_library(${library}_objects OBJECT $<TARGET_PROPERTY:${library},SOURCES>)
   target_compile_definitions(${library}_objects PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
@@ -41,8 +46,8 @@ function(ostra_object_module name library)
   ostra_warnings(${library}_objects)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/handheld-objects
-    COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${out} $<TARGET_OBJECTS:${library}_objects>
-    DEPENDS ${library}_objects $<TARGET_OBJECTS:${library}_objects>
+    COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${out} $<TARGET_OBJECTS:${library}_objects> ${extra}
+    DEPENDS ${library}_objects ${ARGN} $<TARGET_OBJECTS:${library}_objects> ${extra}
     COMMAND_EXPAND_LISTS
     COMMENT "Joining ${name}.o")
   add_custom_target(${name}_object ALL DEPENDS ${out})

@@ -2,13 +2,13 @@
 //
 // A model file is the raw little-endian image of Model3D, PointCount PolyPoint3D and PolyCount
 // DeltaList3D records, filler bytes included; a texture file is the raw image of one slot.
-// Loads read and check the whole file before anything in memory changes. Saves write a
-// temporary file beside the target and rename it over the target only once it is complete and
-// on the disk, so the old file survives any failure.
-// Large-file interfaces on 32-bit ARM too: without them stat fails (EOVERFLOW) on a file past
-// 2 GiB or an inode number beyond 32 bits, and a save would then lose the old file's mode.
+// Loads read and check the whole file before anything in memory changes. Saves go through
+// SafeFile's replace (a temporary beside the target, renamed over it once complete and on the
+// disk), so the old file survives any failure.
 #define _FILE_OFFSET_BITS 64
 #include "ostra3d.h"
+
+#include "safefiles.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -16,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // Records go to and from files as they lie in memory; that is the file format only on a
 // little-endian machine, which both targets are.
@@ -45,27 +43,30 @@ int32_t readInt32(const unsigned char* bytes) {
     return int32_t(v);
 }
 
-// Reads exactly size bytes and then expects the end of the file. A file that is a folder or
-// fails to read is told apart from one that is merely short or long.
+// The system's reason for the last failure that had one, for Z3D_FileReason.
+int lastReason = 0;
+// Bytes after the last record that the last successful load left unread.
+uint64_t extraBytes = 0;
+
+Z3D_FileResult failedWith(Z3D_FileResult result, int reason) {
+    lastReason = reason;
+    return result;
+}
+
+// Reads exactly size bytes. A file that is a folder or fails to read is told apart from one
+// that is merely short.
 Z3D_FileResult readExactly(FILE* file, void* into, size_t size) {
     size_t got = size ? fread(into, 1, size, file) : 0;
-    if (ferror(file)) return Z3D_FileReadFailed;
+    if (ferror(file)) return failedWith(Z3D_FileReadFailed, errno);
     if (got < size) return Z3D_FileTooShort;
-    if (fgetc(file) != EOF) return Z3D_FileTrailingBytes;
-    if (ferror(file)) return Z3D_FileReadFailed;
     return Z3D_FileOK;
 }
 
-bool writeAll(int fd, const void* data, size_t size) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+// The bytes of an open regular file beyond its first size bytes.
+uint64_t bytesAfter(FILE* file, uint64_t size) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || uint64_t(info.st_size) <= size) return 0;
+    return uint64_t(info.st_size) - size;
 }
 
 struct Piece {
@@ -73,51 +74,29 @@ struct Piece {
     size_t size;
 };
 
-// Writes the pieces, one after the other, to a new file that replaces path in one rename. The
-// temporary file gets a short name of its own in path's folder (a rename cannot cross file
-// systems), so a target whose name is near the length limit still saves.
+// Writes the pieces, one after the other, to a file that replaces path in one rename; links
+// are followed, so a model kept elsewhere under a link is saved where it lies.
 Z3D_FileResult replaceFile(const char* path, const Piece* pieces, int count) {
-    static const char tempName[] = ".ostra-save-XXXXXX";
-    const char* slash = strrchr(path, '/');
-    size_t folderLength = slash ? size_t(slash - path) + 1 : 0;
-    char temp[4096];
-    if (folderLength + sizeof tempName > sizeof temp) return Z3D_FileCannotOpen;
-    memcpy(temp, path, folderLength);
-    memcpy(temp + folderLength, tempName, sizeof tempName);
-
-    int fd = mkstemp(temp);
-    if (fd < 0) return Z3D_FileCannotOpen;
-
-    // mkstemp makes the file private; give it the mode the old file had, or that a plain
-    // create would have given it.
-    struct stat old;
-    mode_t mode;
-    if (stat(path, &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    SafeFile_Replace file;
+    int reason = SafeFile_Begin(file, path, SafeFile_FollowLinks);
+    if (reason) return failedWith(Z3D_FileCannotOpen, reason);
+    for (int i = 0; i < count && !reason; i++)
+        reason = SafeFile_Write(file, pieces[i].data, pieces[i].size);
+    if (reason) {
+        SafeFile_Abandon(&file, 1);
+        return failedWith(Z3D_FileWriteFailed, reason);
     }
+    reason = SafeFile_Commit(&file, 1);
+    return reason ? failedWith(Z3D_FileWriteFailed, reason) : Z3D_FileOK;
+}
 
-    bool written = fchmod(fd, mode) == 0;
-    for (int i = 0; written && i < count; i++)
-        written = writeAll(fd, pieces[i].data, pieces[i].size);
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temp, path) != 0) {
-        unlink(temp);
-        return Z3D_FileWriteFailed;
-    }
-
-    // The rename itself reaches the disk with the folder.
-    temp[folderLength] = '\0';
-    int folder = open(folderLength ? temp : ".", O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return Z3D_FileOK;
+// Opens a file to load; FIFOs and devices are refused at once instead of waited on.
+FILE* openToLoad(const char* path, Z3D_FileResult& result) {
+    int reason = 0;
+    FILE* file = SafeFile_FOpenRead(path, &reason);
+    if (!file)
+        result = failedWith(reason == EISDIR ? Z3D_FileReadFailed : Z3D_FileCannotOpen, reason);
+    return file;
 }
 
 bool validSlot(int slot) {
@@ -138,8 +117,6 @@ const char* Z3D_FileResultText(Z3D_FileResult result) {
         return "negative record count";
     case Z3D_FileOverCapacity:
         return "more records than the arrays hold";
-    case Z3D_FileTrailingBytes:
-        return "bytes after the last record";
     case Z3D_FileWriteFailed:
         return "write failed";
     case Z3D_FileBadSlot:
@@ -154,15 +131,31 @@ const char* Z3D_FileResultText(Z3D_FileResult result) {
     return "unknown result";
 }
 
+const char* Z3D_FileReason(Z3D_FileResult result) {
+    static char text[160];
+    bool system = result == Z3D_FileCannotOpen || result == Z3D_FileWriteFailed ||
+                  result == Z3D_FileReadFailed;
+    if (!system || lastReason == 0) return Z3D_FileResultText(result);
+    snprintf(text, sizeof text, "%s: %s", Z3D_FileResultText(result), SafeFile_Reason(lastReason));
+    return text;
+}
+
+uint64_t Z3D_FileExtraBytes() {
+    return extraBytes;
+}
+
 Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
                                     DeltaList3D* tris, int capacity) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return Z3D_FileCannotOpen;
+    lastReason = 0;
+    Z3D_FileResult opened = Z3D_FileOK;
+    FILE* file = openToLoad(path, opened);
+    if (!file) return opened;
 
     unsigned char header[HeaderBytes];
     size_t got = fread(header, 1, sizeof header, file);
     if (got < sizeof header) {
-        Z3D_FileResult result = ferror(file) ? Z3D_FileReadFailed : Z3D_FileTooShort;
+        Z3D_FileResult result =
+            ferror(file) ? failedWith(Z3D_FileReadFailed, errno) : Z3D_FileTooShort;
         fclose(file);
         return result;
     }
@@ -182,18 +175,13 @@ Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3
     uint64_t pointBytes = uint64_t(pointCount) * PointBytes;
     uint64_t records = pointBytes + uint64_t(polyCount) * TriangleBytes;
 
-    // A regular file's size is known before anything is read or allocated, so a short header
-    // with huge counts costs nothing. Other files (pipes) are measured by the read below.
+    // The file is regular, so its size is known before anything is read or allocated: a short
+    // header with huge counts costs nothing. Bytes after the last record are what another
+    // program padded the file with; they are left unread and counted.
     struct stat info;
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
-        uint64_t size = uint64_t(info.st_size);
-        Z3D_FileResult sized = Z3D_FileOK;
-        if (size < HeaderBytes + records) sized = Z3D_FileTooShort;
-        if (size > HeaderBytes + records) sized = Z3D_FileTrailingBytes;
-        if (sized != Z3D_FileOK) {
-            fclose(file);
-            return sized;
-        }
+    if (fstat(fileno(file), &info) == 0 && uint64_t(info.st_size) < HeaderBytes + records) {
+        fclose(file);
+        return Z3D_FileTooShort;
     }
 
     unsigned char* scratch = loadScratch;
@@ -208,8 +196,10 @@ Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3
 
     // The check above may be stale by now; the read checks the size again.
     Z3D_FileResult result = readExactly(file, scratch, size_t(records));
+    uint64_t after = result == Z3D_FileOK ? bytesAfter(file, HeaderBytes + records) : 0;
     fclose(file);
     if (result == Z3D_FileOK) {
+        extraBytes = after;
         memcpy(&model, header, sizeof header);
         if (pointBytes) memcpy(points, scratch, size_t(pointBytes));
         if (records > pointBytes) memcpy(tris, scratch + pointBytes, size_t(records - pointBytes));
@@ -222,6 +212,7 @@ Z3D_FileResult Z3D_SaveModelChecked(const char* path, Model3D& model, PolyPoint3
                                     DeltaList3D* tris) {
     // A negative count would write a file that no load accepts.
     if (model.PointCount < 0 || model.PolyCount < 0) return Z3D_FileBadCounts;
+    lastReason = 0;
     Piece pieces[] = {
         {&model, HeaderBytes},
         {points, size_t(model.PointCount) * PointBytes},
@@ -240,17 +231,24 @@ void Z3D_SaveModel(const char* path, Model3D& model, PolyPoint3D* points, DeltaL
 
 Z3D_FileResult Z3D_LoadTextureChecked(const char* path, int slot) {
     if (!validSlot(slot)) return Z3D_FileBadSlot;
-    FILE* file = fopen(path, "rb");
-    if (!file) return Z3D_FileCannotOpen;
+    lastReason = 0;
+    Z3D_FileResult opened = Z3D_FileOK;
+    FILE* file = openToLoad(path, opened);
+    if (!file) return opened;
     unsigned char texels[TextureBytes];
     Z3D_FileResult result = readExactly(file, texels, sizeof texels);
+    uint64_t after = result == Z3D_FileOK ? bytesAfter(file, TextureBytes) : 0;
     fclose(file);
-    if (result == Z3D_FileOK) memcpy(&Texture[slot * Z3D_TextureTexels], texels, sizeof texels);
+    if (result == Z3D_FileOK) {
+        extraBytes = after;
+        memcpy(&Texture[slot * Z3D_TextureTexels], texels, sizeof texels);
+    }
     return result;
 }
 
 Z3D_FileResult Z3D_SaveTextureChecked(const char* path, int slot) {
     if (!validSlot(slot)) return Z3D_FileBadSlot;
+    lastReason = 0;
     Piece piece = {&Texture[slot * Z3D_TextureTexels], TextureBytes};
     return replaceFile(path, &piece, 1);
 }

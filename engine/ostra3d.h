@@ -11,7 +11,8 @@
 // pointer to them between calls. One thread; no call is reentrant.
 //
 // Calling order: Z3D_Setup (Setup3D) once -> build or load models -> per frame
-// Z3D_DrawModel (or Z3D_TransformModel + Z3D_DotPoly / Z3D_LinePoly) -> Z3D_CleanUp at exit.
+// Z3D_DrawModel (or Z3D_TransformModel + Z3D_DotPoly / Z3D_LinePoly) -> Z3D_CleanUp when done
+// (a later set-up starts again).
 //
 // Units: screen positions in whole pixels (x right, y down), angles in whole degrees 0..359,
 // 16.16 fixed point for slopes and texture steps, colours RGB565.
@@ -175,7 +176,8 @@ void Setup3D(); // fills the tables; once, before any transformation or drawing
 #else
 void Z3D_Setup(); // fills the tables; once, before any transformation or drawing
 #endif
-// Frees the heap tables; no engine call may follow.
+// Frees the heap tables and clears their pointers. A later Z3D_Setup (Setup3D) allocates and
+// fills them again; until then no transformation, culling or drawing call may come.
 void Z3D_CleanUp();
 
 // About 0.961 * larger + 0.398 * smaller, no square root.
@@ -257,26 +259,36 @@ extern uint16_t Texture[Z3D_TextureSlots * Z3D_TextureTexels];
 // What a checked file call found. On any failure nothing in memory and no existing file changed.
 enum Z3D_FileResult {
     Z3D_FileOK = 0,
-    Z3D_FileCannotOpen,    // the file could not be opened or created
-    Z3D_FileTooShort,      // shorter than its header or its counts say
-    Z3D_FileBadCounts,     // a negative count
-    Z3D_FileOverCapacity,  // more records than the caller's arrays hold
-    Z3D_FileTrailingBytes, // longer than 60 + 24 * PointCount + 48 * PolyCount bytes
-    Z3D_FileWriteFailed,   // a write, flush or rename failed
-    Z3D_FileBadSlot,       // a texture slot outside 0..63
-    Z3D_FileBadPicture,    // a picture that is not a usable BMP of at least 32x32
-    Z3D_FileReadFailed,    // the system failed a read (for example, the path is a folder)
-    Z3D_FileNoMemory,      // no memory for the records or for a picture's conversion
+    Z3D_FileCannotOpen,   // the file could not be opened or created
+    Z3D_FileTooShort,     // shorter than its header or its counts say
+    Z3D_FileBadCounts,    // a negative count
+    Z3D_FileOverCapacity, // more records than the caller's arrays hold
+    Z3D_FileWriteFailed,  // a write, flush or rename failed
+    Z3D_FileBadSlot,      // a texture slot outside 0..63
+    Z3D_FileBadPicture,   // a picture that is not a usable BMP of at least 32x32
+    Z3D_FileReadFailed,   // the system failed a read (for example, the path is a folder)
+    Z3D_FileNoMemory,     // no memory for the records or for a picture's conversion
 };
 // A short English text for a result ("cannot open", "write failed", ...).
 const char* Z3D_FileResultText(Z3D_FileResult result);
+// The same, followed for a failure of the system by its reason as the last checked call met
+// it: "cannot open: Permission denied", "write failed: No space left on device". The text
+// stays valid until the next call.
+const char* Z3D_FileReason(Z3D_FileResult result);
+// Bytes after the last record (after 2048 bytes for a texture) that the last successful load
+// read past: what another program padded the file with. The load takes the records the
+// header counts, as the format defines; the caller may say that the rest was ignored.
+uint64_t Z3D_FileExtraBytes();
 
 // Loads a model whose counts fit in capacity vertices and capacity triangles; on failure the
-// header and both arrays are left exactly as they were.
+// header and both arrays are left exactly as they were. Only regular files are read: a FIFO or
+// device is refused at once (cannot open: not a regular file), never waited on.
 Z3D_FileResult Z3D_LoadModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
                                     DeltaList3D* tris, int capacity);
 // Writes the model to a temporary file beside path and renames it over path once complete and
-// flushed to the disk; negative counts are refused. The file keeps the old file's mode.
+// flushed to the disk; negative counts are refused. A write-protected file is refused
+// (cannot open: Permission denied); a symbolic link is written through to the file it names;
+// the file keeps the old file's mode and, where the caller may set it, its owner (safefiles.h).
 Z3D_FileResult Z3D_SaveModelChecked(const char* path, Model3D& model, PolyPoint3D* points,
                                     DeltaList3D* tris);
 // The plain forms: capacity 256, result dropped.

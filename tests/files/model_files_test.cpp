@@ -213,8 +213,6 @@ TEST_F(ModelFiles, BadFilesChangeNothingAndSayWhy) {
     Bytes full = modelHeader(3, 1).bytes;
     pad(full, 72 + 48);
     auto cut = [](Bytes b, size_t n) { return Bytes(b.begin(), b.begin() + n); };
-    Bytes longer = full;
-    longer.push_back(0);
     Bytes v257 = modelHeader(257, 0).bytes;
     pad(v257, 257 * 24);
     Bytes t257 = modelHeader(1, 257).bytes;
@@ -231,7 +229,6 @@ TEST_F(ModelFiles, BadFilesChangeNothingAndSayWhy) {
         {"257 vertices", true, v257, 256, Z3D_FileOverCapacity},
         {"257 triangles", true, t257, 256, Z3D_FileOverCapacity},
         {"3 vertices, room for 2", true, full, 2, Z3D_FileOverCapacity},
-        {"trailing byte", true, longer, 256, Z3D_FileTrailingBytes},
         // Counts this large must be refused from the file's size, before any allocation.
         {"huge counts, huge capacity", true, modelHeader(INT32_MAX, INT32_MAX).bytes, INT_MAX,
          Z3D_FileTooShort},
@@ -280,49 +277,49 @@ TEST_F(ModelFiles, LargerCapacityTakesLargerModels) {
     EXPECT_EQ(memcmp(&known.tris[300], &known.oldTris[300], sizeof(DeltaList3D)), 0);
 }
 
-// A pipe has no size to look at beforehand: the read itself must find the short or long file.
-TEST_F(ModelFiles, PipeIsMeasuredAsItIsRead) {
-    Bytes exact = smallModelFile();
-    Bytes shorter(exact.begin(), exact.end() - 1);
-    Bytes longer = exact;
-    longer.push_back(1);
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        Z3D_FileResult want;
-    } cases[] = {
-        {"exact", exact, Z3D_FileOK},
-        {"one byte short", shorter, Z3D_FileTooShort},
-        {"one byte long", longer, Z3D_FileTrailingBytes},
-    };
-    std::string path = folder.path("pipe");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::thread writer([&] {
-            int fd = open(path.c_str(), O_WRONLY);
-            if (fd < 0) return;
-            size_t done = 0;
-            while (done < c.bytes.size()) {
-                ssize_t n = write(fd, c.bytes.data() + done, c.bytes.size() - done);
-                if (n <= 0) break;
-                done += size_t(n);
-            }
-            close(fd);
-        });
+// The format holds the records that the header counts; bytes after them (a file that another
+// program padded) are left unread, and counted for the caller to mention.
+TEST_F(ModelFiles, BytesAfterTheLastRecordAreIgnoredAndCounted) {
+    SmallModel want = makeSmallModel();
+    std::string exact = folder.path("exact.vxm");
+    ASSERT_EQ(Z3D_SaveModelChecked(exact.c_str(), want.header, want.points, want.tris), Z3D_FileOK);
+    Bytes padded = readFile(exact);
+    ASSERT_EQ(padded.size(), 180u);
+    for (size_t extra : {size_t(1), size_t(4096)}) {
+        SCOPED_TRACE(extra);
+        Bytes bytes = padded;
+        bytes.resize(180 + extra, 0x5A);
+        std::string path = folder.path("padded.vxm");
+        ASSERT_TRUE(writeFile(path, bytes));
         KnownModel known(8);
-        Z3D_FileResult got = Z3D_LoadModelChecked(path.c_str(), known.header, known.points.data(),
-                                                  known.tris.data(), 8);
-        writer.join();
-        EXPECT_EQ(got, c.want);
-        if (c.want == Z3D_FileOK) {
-            SmallModel want = makeSmallModel();
-            EXPECT_EQ(memcmp(&known.header, &want.header, sizeof want.header), 0);
-            EXPECT_EQ(memcmp(known.tris.data(), want.tris, sizeof want.tris), 0);
-        } else {
-            EXPECT_TRUE(known.unchanged());
-        }
+        ASSERT_EQ(Z3D_LoadModelChecked(path.c_str(), known.header, known.points.data(),
+                                       known.tris.data(), 8),
+                  Z3D_FileOK);
+        EXPECT_EQ(Z3D_FileExtraBytes(), extra);
+        EXPECT_EQ(memcmp(&known.header, &want.header, sizeof want.header), 0);
+        EXPECT_EQ(memcmp(known.points.data(), want.points, sizeof want.points), 0);
+        EXPECT_EQ(memcmp(known.tris.data(), want.tris, sizeof want.tris), 0);
     }
+    KnownModel known(8);
+    ASSERT_EQ(Z3D_LoadModelChecked(exact.c_str(), known.header, known.points.data(),
+                                   known.tris.data(), 8),
+              Z3D_FileOK);
+    EXPECT_EQ(Z3D_FileExtraBytes(), 0u) << "an exact file";
+}
+
+// A FIFO would block the load until some writer came; it is refused at once, like a folder,
+// with the reason. (The alarm only ends a load that hangs, so that the failure shows.)
+TEST_F(ModelFiles, FifoIsRefusedWithoutWaiting) {
+    std::string path = folder.path("pipe.vxm");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    alarm(20);
+    KnownModel known(8);
+    Z3D_FileResult got =
+        Z3D_LoadModelChecked(path.c_str(), known.header, known.points.data(), known.tris.data(), 8);
+    alarm(0);
+    EXPECT_EQ(got, Z3D_FileCannotOpen);
+    EXPECT_STREQ(Z3D_FileReason(got), "cannot open: not a regular file");
+    EXPECT_TRUE(known.unchanged());
 }
 
 // Makes every write to a regular file past `bytes` fail with EFBIG instead of a signal, as a
@@ -399,7 +396,7 @@ TEST_F(ModelFiles, SaveIntoAFolderThatCannotTakeItKeepsTheOldFile) {
     } cases[] = {
         {"folder does not exist", folder.path("missing/Model3D.vxm"), Z3D_FileCannotOpen},
         {"folder is the previous model file", previous + "/Model3D.vxm", Z3D_FileCannotOpen},
-        {"target is a folder", taken, Z3D_FileWriteFailed},
+        {"target is a folder", taken, Z3D_FileCannotOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

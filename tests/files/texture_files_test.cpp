@@ -73,7 +73,6 @@ TEST_F(TextureFiles, BadFilesAndSlotsLeaveTheStoreAlone) {
         {"missing", false, 0, 0, Z3D_FileCannotOpen},
         {"empty", true, 0, 0, Z3D_FileTooShort},
         {"2047 bytes", true, 2047, 1, Z3D_FileTooShort},
-        {"2049 bytes", true, 2049, 63, Z3D_FileTrailingBytes},
         {"slot -1", true, 2048, -1, Z3D_FileBadSlot},
         {"slot 64", true, 2048, 64, Z3D_FileBadSlot},
     };
@@ -90,6 +89,20 @@ TEST_F(TextureFiles, BadFilesAndSlotsLeaveTheStoreAlone) {
     }
     EXPECT_EQ(Z3D_LoadTextureChecked(folder.root().c_str(), 2), Z3D_FileReadFailed);
     EXPECT_TRUE(storeUnchanged());
+}
+
+// A texture file is 1,024 texels; a longer one (padded by another program) loads its first
+// 1,024 and counts the rest for the caller to mention.
+TEST_F(TextureFiles, LongerFileLoadsItsFirst1024Texels) {
+    ByteWriter file;
+    for (int i = 0; i < 1024 + 7; i++) file.u16(uint16_t(0x1000 + i));
+    file.u8(0xEE);
+    std::string path = folder.path("padded.raw");
+    ASSERT_TRUE(writeFile(path, file.bytes));
+    ASSERT_EQ(Z3D_LoadTextureChecked(path.c_str(), 9), Z3D_FileOK);
+    EXPECT_EQ(Z3D_FileExtraBytes(), 15u);
+    for (int i = 0; i < 1024; i++) ASSERT_EQ(Texture[9 * 1024 + i], 0x1000 + i) << "texel " << i;
+    for (int i = 10 * 1024; i < 11 * 1024; i++) ASSERT_EQ(Texture[i], store[i]) << "next slot";
 }
 
 TEST_F(TextureFiles, SaveOfABadSlotWritesNothing) {

@@ -264,7 +264,13 @@ void textureCoordinates(int k) {
 // ---- buttons ----
 
 void newTriangle() {
-    if (count >= MaxTriangles) return;
+    if (count >= MaxTriangles) {
+        std::fprintf(stderr,
+                     "Polyvane: the model holds %d triangles, the most it can; no new "
+                     "triangle is added\n",
+                     MaxTriangles);
+        return;
+    }
     count = count + 1;
     Model.PolyCount = count;
     index = count - 1;
@@ -280,7 +286,7 @@ void saveModel() {
     Z3D_FileResult saved = Z3D_SaveModelChecked(ModelFile, header, panel, plist);
     if (saved != Z3D_FileOK) {
         std::fprintf(stderr, "Polyvane: could not save \"%s\": %s; the model is kept\n", ModelFile,
-                     Z3D_FileResultText(saved));
+                     Z3D_FileReason(saved));
         SaveFailed = true;
         Update();
         return;
@@ -292,7 +298,7 @@ void saveModel() {
         count = Model.PolyCount;
     } else {
         std::fprintf(stderr, "Polyvane: saved \"%s\" but could not read it back: %s\n", ModelFile,
-                     Z3D_FileResultText(loaded));
+                     Z3D_FileReason(loaded));
         SaveFailed = true;
     }
     Update();
@@ -305,9 +311,14 @@ void loadModel() {
     if (loaded == Z3D_FileOK) {
         pcount = Model.PointCount;
         count = Model.PolyCount;
+        if (uint64_t extra = Z3D_FileExtraBytes())
+            std::fprintf(stderr,
+                         "Polyvane: \"%s\" holds %llu bytes after its last record; they "
+                         "are ignored\n",
+                         ModelFile, static_cast<unsigned long long>(extra));
     } else {
         std::fprintf(stderr, "Polyvane: could not load \"%s\": %s; the model is kept\n", ModelFile,
-                     Z3D_FileResultText(loaded));
+                     Z3D_FileReason(loaded));
         LoadFailed = true;
     }
     Update();
@@ -320,7 +331,13 @@ enum class View { Front, Side, Top };
 // A press in a view. The release may lie anywhere; a coordinate is 0 when the release's x (for
 // the horizontal one) or y (for the vertical one) is 0.
 void viewPress(View view) {
-    if (Edit == 1 && pcount >= MaxPoints) return;
+    if (Edit == 1 && pcount >= MaxPoints) {
+        std::fprintf(stderr,
+                     "Polyvane: the model holds %d points, the most it can; no point is "
+                     "added\n",
+                     MaxPoints);
+        return;
+    }
     MouseXY m;
     if (!GetMouse(m)) return;
     int z = xzoom;

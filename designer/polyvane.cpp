@@ -9,8 +9,9 @@
 #include <string>
 
 #include "graphics2d.h"
+#include "safefiles.h"
 #include "session.h"
-#include "stdstr.h"
+#include "texlist.h"
 
 namespace polyvane {
 
@@ -54,7 +55,6 @@ constexpr int LostDisplay = 4;
 
 constexpr const char* TextureList = "Polyvane.txt";
 constexpr const char* ListEcho = "output.txt";
-constexpr const char* EndMarker = "end";
 
 void SetupProgram() {
     if (Session_InitVideo() < 0) {
@@ -96,55 +96,41 @@ void LoadGraphics() {
     idball3 = loadMarker("graphics/IDBall3.bmp");
 }
 
-// The next run of non-white-space characters, as "%s" reads it but of any length; false at the
-// end of the file with no word.
-static bool readWord(std::FILE* in, std::string& word) {
-    word.clear();
-    int c;
-    while ((c = std::fgetc(in)) != EOF && std::isspace(c)) {}
-    while (c != EOF && !std::isspace(c)) {
-        word.push_back(static_cast<char>(c));
-        c = std::fgetc(in);
+// A slot whose file does not load is left black by TexList_LoadInto, with one line here.
+static int loadTexture(const char* file, int slot) {
+    Z3D_FileResult result = Z3D_LoadTextureChecked(file, slot);
+    if (result != Z3D_FileOK) {
+        std::fprintf(stderr, "Couldn't load texture %s into slot %d: %s\n", file, slot,
+                     Z3D_FileReason(result));
+        return int(result);
     }
-    return !word.empty();
+    if (uint64_t extra = Z3D_FileExtraBytes())
+        std::fprintf(stderr,
+                     "Texture %s of slot %d is longer than 2048 bytes: the %llu bytes after "
+                     "its 1024 texels are ignored\n",
+                     file, slot, static_cast<unsigned long long>(extra));
+    return 0;
 }
 
 void ReadTexList() {
-    std::FILE* list = std::fopen(TextureList, "r");
-    if (!list) {
+    // Slot n takes the n-th name whether or not it loads, so one bad file does not shift the
+    // textures that the saved models of the user refer to by slot number (texlist.h).
+    TexList list;
+    if (int reason = TexList_Read(TextureList, list)) {
         std::fprintf(stderr, "Couldn't open %s: %s; the texture slots stay empty\n", TextureList,
-                     std::strerror(errno));
+                     SafeFile_Reason(reason));
         return;
     }
-    // Slot n takes the n-th name whether or not it loads, so one bad file does not shift the
-    // textures that the saved models of the user refer to by slot number.
-    std::string word, last;
-    int slot = 0, beyond = 0;
-    while (readWord(list, word)) {
-        last = word;
-        if (compareString(word.c_str(), EndMarker)) break;
-        if (slot >= Z3D_TextureSlots) {
-            beyond++;
-            continue;
-        }
-        Z3D_FileResult result = Z3D_LoadTextureChecked(word.c_str(), slot);
-        if (result != Z3D_FileOK) {
-            std::memset(&Texture[slot * Z3D_TextureTexels], 0,
-                        Z3D_TextureTexels * sizeof Texture[0]);
-            std::fprintf(stderr, "Couldn't load texture %s into slot %d: %s\n", word.c_str(), slot,
-                         Z3D_FileResultText(result));
-        }
-        slot++;
-    }
-    std::fclose(list);
-    if (beyond > 0)
+    TexList_LoadInto(list, Texture, loadTexture, nullptr);
+    if (list.ignored > 0)
         std::fprintf(stderr, "%s names %d textures beyond the %d slots; they are not loaded\n",
-                     TextureList, beyond, Z3D_TextureSlots);
+                     TextureList, list.ignored, Z3D_TextureSlots);
 
-    std::FILE* echo = std::fopen(ListEcho, "w");
-    bool written = echo && std::fputs(last.c_str(), echo) != EOF;
-    if (echo && std::fclose(echo) != 0) written = false;
-    if (!written) std::fprintf(stderr, "Couldn't write %s: %s\n", ListEcho, std::strerror(errno));
+    // Replaced in one rename and never written through a link: a link planted under this name
+    // cannot make the designer overwrite the file it points to.
+    int reason = SafeFile_ReplaceWith(ListEcho, list.last, std::strlen(list.last), 0);
+    if (reason) std::fprintf(stderr, "Couldn't write %s: %s\n", ListEcho, SafeFile_Reason(reason));
+    TexList_Free(list);
 }
 
 void StartUp() {

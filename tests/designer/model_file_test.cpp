@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace designer_test {
 namespace {
@@ -193,17 +194,18 @@ TEST_F(SaveButton, AFailedSaveKeepsTheModelTheOldFileAndSaysSo) {
         const char* what;
         std::function<void(const std::filesystem::path&)> breakIt, mendIt;
         bool oldFileKept;
+        const char* reason; // the system's reason, as the message must name it
     };
     const std::vector<uint8_t> oldFile =
         FileBytes().header({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}).bytes;
     const Case cases[] = {
         {"the model file's name is taken by a folder",
          [](const std::filesystem::path&) { std::filesystem::create_directory(ModelFile); },
-         [](const std::filesystem::path&) {}, false},
+         [](const std::filesystem::path&) {}, false, "Is a directory"},
         {"the working folder was removed",
          [](const std::filesystem::path& folder) { std::filesystem::remove_all(folder); },
          [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder); },
-         false},
+         false, "No such file or directory"},
         {"the disk takes no more than 200 bytes a file",
          [](const std::filesystem::path&) {
              std::signal(SIGXFSZ, SIG_IGN);
@@ -219,7 +221,11 @@ TEST_F(SaveButton, AFailedSaveKeepsTheModelTheOldFileAndSaysSo) {
              setrlimit(RLIMIT_FSIZE, &any);
              std::signal(SIGXFSZ, SIG_DFL);
          },
-         true},
+         true, "File too large"},
+        // Refused like an editor without its force flag, whoever runs the designer (root too).
+        {"the model file is write-protected",
+         [](const std::filesystem::path&) { chmod(ModelFile, 0444); },
+         [](const std::filesystem::path&) { chmod(ModelFile, 0644); }, true, "Permission denied"},
     };
     for (const Case& c : cases) {
         resetDesigner();
@@ -238,6 +244,7 @@ TEST_F(SaveButton, AFailedSaveKeepsTheModelTheOldFileAndSaysSo) {
         EXPECT_TRUE(Snapshot::take() == before) << c.what << ": the model in memory is kept";
         EXPECT_NE(said.find("Model3D.vxm"), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
         if (c.oldFileKept) {
             EXPECT_EQ(readFile(ModelFile), oldFile) << c.what;
         }
@@ -252,6 +259,29 @@ TEST_F(SaveButton, AFailedSaveKeepsTheModelTheOldFileAndSaysSo) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_ / ModelFile, ignored);
     }
+}
+
+// A model kept elsewhere under a link is saved where it lies: the link stays a link, the file it
+// names gets the model and keeps its mode.
+TEST_F(SaveButton, WritesThroughASymbolicLink) {
+    std::filesystem::create_directory("models");
+    writeFile("models/ship.vxm",
+              FileBytes().header({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}).bytes);
+    chmod("models/ship.vxm", 0640);
+    std::filesystem::create_symlink("models/ship.vxm", ModelFile);
+    makeModelToSave();
+    EXPECT_EQ(click(230, 160), 1);
+    EXPECT_FALSE(SaveFailed);
+    EXPECT_TRUE(std::filesystem::is_symlink(ModelFile));
+    std::vector<uint8_t> saved = readFile("models/ship.vxm");
+    EXPECT_EQ(saved.size(), 60u + 12 * 24 + 2 * 48);
+    struct stat info;
+    ASSERT_EQ(stat("models/ship.vxm", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("models"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary stays beside the file";
 }
 
 TEST_F(LoadButton, ReplacesTheModelAndItsCountsButNotTheEditorState) {
@@ -293,6 +323,25 @@ TEST_F(LoadButton, ReplacesTheModelAndItsCountsButNotTheEditorState) {
     EXPECT_EQ(editor, (std::vector<int32_t>{2, 4, 1, 0, 3, 3, 0, 5}));
 }
 
+// Bytes after the last record are what another program padded the file with: the counted
+// records load, and one line says that the rest was ignored.
+TEST_F(LoadButton, APaddedFileLoadsItsRecordsAndSaysSo) {
+    std::vector<uint8_t> bytes = FileBytes()
+                                     .header({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                                     .vertex(1, 2, 3, 0, 0, 0)
+                                     .bytes;
+    bytes.resize(bytes.size() + 3, 0xEE);
+    writeFile(ModelFile, bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(click(230, 190), 1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(LoadFailed);
+    EXPECT_EQ(pcount, 1);
+    EXPECT_EQ(panel[0].Z, 3);
+    EXPECT_NE(said.find("3 bytes after its last record; they are ignored"), std::string::npos)
+        << said;
+}
+
 TEST_F(LoadButton, ABadFileKeepsTheModelAndSaysSo) {
     const std::vector<uint8_t> oneVertex =
         FileBytes()
@@ -309,8 +358,6 @@ TEST_F(LoadButton, ABadFileKeepsTheModelAndSaysSo) {
     std::vector<uint8_t> tooManyTriangles =
         FileBytes().header({0, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).bytes;
     tooManyTriangles.resize(60 + 48 * 300);
-    std::vector<uint8_t> trailing = oneVertex;
-    trailing.push_back(0);
     struct Case {
         const char* what;
         bool present;
@@ -323,12 +370,13 @@ TEST_F(LoadButton, ABadFileKeepsTheModelAndSaysSo) {
         {"fewer vertices than its count", true, shortVertices},
         {"257 vertices", true, tooMany},
         {"300 triangles", true, tooManyTriangles},
-        {"a byte after the last record", true, trailing},
+        {"a FIFO, refused without waiting for a writer", false, {}},
     };
     for (const Case& c : cases) {
         resetDesigner();
         std::filesystem::remove(ModelFile);
         if (c.present) writeFile(ModelFile, c.bytes);
+        if (std::string(c.what).find("FIFO") != std::string::npos) mkfifo(ModelFile, 0644);
         for (int i = 0; i < 7; i++) addPoint(i, i, i);
         count = 3;
         plist[2].Color = 0x2222;

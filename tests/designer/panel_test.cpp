@@ -321,8 +321,11 @@ TEST_F(Views, TheTwoHundredFiftySeventhPointIsRefusedButMovingStillWorks) {
     pcount = MaxPoints;
     Edit = 1;
     Snapshot full = Snapshot::take();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(click(60, 40), 1) << "the refused press waits for nothing";
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Snapshot::take() == full);
+    EXPECT_NE(said.find("holds 256 points, the most it can"), std::string::npos) << said;
 
     Edit = 3;
     pindex = 255;
@@ -362,8 +365,11 @@ TEST_F(NewTriangle, TheTwoHundredFiftySeventhIsRefused) {
     count = MaxTriangles;
     index = 10;
     Snapshot full = Snapshot::take();
+    testing::internal::CaptureStderr();
     click(230, 120);
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Snapshot::take() == full);
+    EXPECT_NE(said.find("holds 256 triangles, the most it can"), std::string::npos) << said;
 }
 
 // ---- texture choice ----

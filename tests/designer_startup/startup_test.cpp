@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -448,6 +450,84 @@ TEST_F(TextureList, Cases) {
         for (const std::string& e : c.errors)
             EXPECT_NE(errors.find(e), std::string::npos) << "'" << e << "' in: " << errors;
     }
+}
+
+// What the list may meet in a workspace that is not as it should be: each is one line on
+// standard error, and start-up goes on at once.
+TEST_F(TextureList, FoldersFifosAndPaddedFilesAreToldNeverWaitedOn) {
+    {
+        SCOPED_TRACE("a folder named like the list is reported like a missing list");
+        Folder folder;
+        ASSERT_TRUE(folder.ready());
+        ASSERT_EQ(mkdir("Polyvane.txt", 0755), 0);
+        StderrCapture err;
+        ReadTexList();
+        std::string errors = err.text();
+        EXPECT_EQ(lineCount(errors), 1) << errors;
+        EXPECT_NE(errors.find("Couldn't open Polyvane.txt: Is a directory"), std::string::npos)
+            << errors;
+        bool echoExists = true;
+        readFile("output.txt", &echoExists);
+        EXPECT_FALSE(echoExists);
+    }
+    {
+        SCOPED_TRACE("a FIFO as the list, or named in it, is refused without waiting");
+        Folder folder;
+        ASSERT_TRUE(folder.ready());
+        writeTexture("a.raw", 0);
+        ASSERT_EQ(mkfifo("pipe.raw", 0644), 0);
+        writeFile("Polyvane.txt", "pipe.raw a.raw end");
+        std::fill(Texture, Texture + 2 * Z3D_TextureTexels, uint16_t(0xDEAD));
+        StderrCapture err;
+        ReadTexList();
+        std::string errors = err.text();
+        EXPECT_TRUE(slotIs(0, 0)) << "the FIFO's slot is black";
+        EXPECT_TRUE(slotHolds(1, 0));
+        EXPECT_EQ(lineCount(errors), 1) << errors;
+        EXPECT_NE(errors.find("pipe.raw into slot 0: cannot open: not a regular file"),
+                  std::string::npos)
+            << errors;
+
+        ASSERT_EQ(remove("Polyvane.txt"), 0);
+        ASSERT_EQ(mkfifo("Polyvane.txt", 0644), 0);
+        StderrCapture again;
+        ReadTexList();
+        EXPECT_NE(again.text().find("Couldn't open Polyvane.txt: not a regular file"),
+                  std::string::npos)
+            << again.text();
+    }
+    {
+        SCOPED_TRACE("a texture longer than 2048 bytes loads its first 1024 texels");
+        Folder folder;
+        ASSERT_TRUE(folder.ready());
+        writeTexture("a.raw", 3);
+        std::string padded = readFile("a.raw") + std::string(10, '\x77');
+        writeFile("a.raw", padded);
+        writeFile("Polyvane.txt", "a.raw end");
+        StderrCapture err;
+        ReadTexList();
+        std::string errors = err.text();
+        EXPECT_TRUE(slotHolds(0, 3));
+        EXPECT_EQ(lineCount(errors), 1) << errors;
+        EXPECT_NE(errors.find("the 10 bytes after its 1024 texels are ignored"), std::string::npos)
+            << errors;
+    }
+}
+
+// "output.txt" is replaced, never written through: a link planted under its name leaves the
+// file it points to alone.
+TEST_F(TextureList, OutputIsNeverWrittenThroughALink) {
+    Folder folder;
+    ASSERT_TRUE(folder.ready());
+    writeFile("victim.txt", "precious");
+    ASSERT_EQ(symlink("victim.txt", "output.txt"), 0);
+    writeFile("Polyvane.txt", "end");
+    ReadTexList();
+    EXPECT_EQ(readFile("victim.txt"), "precious");
+    struct stat info;
+    ASSERT_EQ(lstat("output.txt", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself is replaced";
+    EXPECT_EQ(readFile("output.txt"), "end");
 }
 
 TEST_F(TextureList, OutputReplacesAnEarlierOne) {

@@ -2,11 +2,13 @@
 #include "scene.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
+
+#include "normals.h"
+#include "safefiles.h"
+#include "texlist.h"
 
 void MakeCube(Scene& scene, int size) {
     scene.model = Model3D{};
@@ -45,80 +47,74 @@ void MakeCube(Scene& scene, int size) {
 bool LoadScene(const char* path, Scene& scene) {
     Z3D_FileResult r =
         Z3D_LoadModelChecked(path, scene.model, scene.points, scene.triangles, SceneCapacity);
-    if (r == Z3D_FileOK) return true;
-    fprintf(stderr, "ostra-demo: %s: %s; showing a cube instead\n", path, Z3D_FileResultText(r));
+    if (r == Z3D_FileOK) {
+        if (uint64_t extra = Z3D_FileExtraBytes())
+            fprintf(stderr, "ostra-demo: %s: %llu bytes after the last record are ignored\n", path,
+                    static_cast<unsigned long long>(extra));
+        return true;
+    }
+    fprintf(stderr, "ostra-demo: %s: %s; showing a cube instead\n", path, Z3D_FileReason(r));
     MakeCube(scene, 30);
     return false;
 }
 
 void FitScene(Scene& scene, int radius) {
-    int largest = 0;
+    // In 64 bits: a coordinate may be -2^31, whose magnitude no int holds.
+    int64_t largest = 0;
     for (int i = 0; i < scene.model.PointCount; i++)
-        for (int v : {scene.points[i].X, scene.points[i].Y, scene.points[i].Z})
-            largest = std::max(largest, std::abs(v));
-    if (largest == 0) return;
+        for (int64_t v : {scene.points[i].X, scene.points[i].Y, scene.points[i].Z})
+            largest = std::max(largest, v < 0 ? -v : v);
+    if (largest == 0 || radius <= 0) return;
     if (largest * 2 <= radius)
-        Z3D_MultiplyModel(scene.model, scene.points, radius / largest);
-    else if (largest > radius * 2)
-        Z3D_DivideModel(scene.model, scene.points, (largest + radius - 1) / radius);
+        Z3D_MultiplyModel(scene.model, scene.points, int(radius / largest));
+    else if (largest > int64_t(radius) * 2)
+        Z3D_DivideModel(scene.model, scene.points, int((largest + radius - 1) / radius));
 }
 
 void SetCullNormals(Scene& scene) {
-    for (int i = 0; i < scene.model.PolyCount; i++) {
-        const DeltaList3D& t = scene.triangles[i];
-        const PolyPoint3D &p1 = scene.points[t.P1], &p2 = scene.points[t.P2],
-                          &p3 = scene.points[t.P3];
-        const long long ax = p2.X - p1.X, ay = p2.Y - p1.Y, az = p2.Z - p1.Z;
-        const long long bx = p3.X - p1.X, by = p3.Y - p1.Y, bz = p3.Z - p1.Z;
-        long long n[3] = {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
-        // Only the sign of the turned depth matters; the turn needs components within +-32767.
-        const long long big = std::max({std::llabs(n[0]), std::llabs(n[1]), std::llabs(n[2])});
-        if (big > 1024)
-            for (long long& c : n) c = c * 1024 / big;
-        CullVector3D& v = scene.culling[i];
-        v.NX = static_cast<int32_t>(n[0]);
-        v.NY = static_cast<int32_t>(n[1]);
-        v.NZ = static_cast<int32_t>(n[2]);
-        v.Visible = 1;
-    }
+    Normals_Compute(scene.points, scene.model.PointCount, scene.triangles, scene.model.PolyCount,
+                    scene.culling);
 }
 
-int LoadTextureList(const char* path) {
-    FILE* list = fopen(path, "r");
-    if (!list) {
-        fprintf(stderr, "ostra-demo: no texture list %s; textured triangles stay black\n", path);
+namespace {
+
+int loadTexture(const char* file, int slot) {
+    Z3D_FileResult r = Z3D_LoadTextureChecked(file, slot);
+    if (r == Z3D_FileOK) {
+        if (uint64_t extra = Z3D_FileExtraBytes())
+            fprintf(stderr,
+                    "ostra-demo: texture %d, %s: %llu bytes after the 1,024 texels are "
+                    "ignored\n",
+                    slot, file, static_cast<unsigned long long>(extra));
         return 0;
     }
-    int slot = 0;
-    std::string word;
-    for (int c = fgetc(list);; c = fgetc(list)) {
-        if (c != EOF && !isspace(c)) {
-            word += static_cast<char>(c);
-            continue;
-        }
-        if (!word.empty()) {
-            // Only the word's first three characters, and no more than it has, are compared.
-            if (strncmp(word.c_str(), "end", std::min<size_t>(word.size(), 3)) == 0) break;
-            if (slot == Z3D_TextureSlots) {
-                fprintf(stderr, "ostra-demo: %s names more than %d textures; the rest are left\n",
-                        path, Z3D_TextureSlots);
-                break;
-            }
-            Z3D_FileResult r = Z3D_LoadTextureChecked(word.c_str(), slot);
-            if (r != Z3D_FileOK)
-                fprintf(stderr, "ostra-demo: texture %d, %s: %s\n", slot, word.c_str(),
-                        Z3D_FileResultText(r));
-            slot++;
-            word.clear();
-        }
-        if (c == EOF) break;
+    fprintf(stderr, "ostra-demo: texture %d, %s: %s; the slot stays black\n", slot, file,
+            Z3D_FileReason(r));
+    return int(r);
+}
+
+} // namespace
+
+int LoadTextureList(const char* path) {
+    TexList list;
+    int reason = TexList_Read(path, list);
+    if (reason) {
+        fprintf(stderr, "ostra-demo: no texture list %s (%s); textured triangles stay black\n",
+                path, SafeFile_Reason(reason));
+        return 0;
     }
-    fclose(list);
-    return slot;
+    if (list.ignored > 0)
+        fprintf(stderr, "ostra-demo: %s names %d textures beyond the %d slots; they are left\n",
+                path, list.ignored, TexList_Slots);
+    TexList_LoadInto(list, Texture, loadTexture, nullptr);
+    int slots = list.count;
+    TexList_Free(list);
+    return slots;
 }
 
 bool ReadFontCells(const char* path, FontCells& cells) {
-    FILE* f = fopen(path, "rb");
+    int reason = 0;
+    FILE* f = SafeFile_FOpenRead(path, &reason);
     if (!f) return false;
     unsigned char h[26];
     const bool whole = fread(h, 1, sizeof h, f) == sizeof h;

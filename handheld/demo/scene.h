@@ -22,17 +22,15 @@ bool LoadScene(const char* path, Scene& scene);
 void MakeCube(Scene& scene, int size);
 // Scales the model's coordinates by a whole factor so that its largest coordinate comes as close
 // to radius pixels as whole factors allow (a model that is already small enough keeps its size
-// when it is within a factor of two).
+// when it is within a factor of two). Any coordinates the file holds are taken, -2^31 too.
 void FitScene(Scene& scene, int radius);
-// Sets each triangle's culling normal from its corners, as the cross product
-// (P2 - P1) x (P3 - P1) of the stored coordinates (y down, depth away from the viewer), scaled
-// to stay within +-1024. For a triangle wound clockwise as seen from its front, as the sample
-// model and the cube are, the normal then points away from the viewer when the front faces
-// the viewer, which is what Z3D_Culling keeps.
+// Sets each triangle's culling normal from its corners (Normals_Compute in normals.h: the
+// cross product (P2 - P1) x (P3 - P1), within +-32767; a corner outside the model gives a zero
+// normal).
 void SetCullNormals(Scene& scene);
-// Loads the raw textures that the list names into slots 0, 1, ... up to the first word that
-// matches "end" (as the designer reads its list: "e", "en", "end", "endwall.raw", ...), at most
-// 64. Returns the number of slots loaded; problems go to standard error.
+// Loads the raw textures that the list names into slots 0, 1, ... as texlist.h reads and loads
+// a list (the designer's format; a file that does not load leaves its slot black). Returns the
+// number of slots the list names; problems go to standard error.
 int LoadTextureList(const char* path);
 
 // The cell size of a font picture holding 16 x 6 cells, read from its BMP header; false when

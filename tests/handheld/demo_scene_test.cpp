@@ -115,11 +115,45 @@ TEST_F(DemoScene, NormalsStayWithinTheTurningLimits) {
     Z3D_SetDeltaList(0, 1, 2, scene.triangles[0]);
     SetCullNormals(scene);
     const CullVector3D& n = scene.culling[0];
-    // (2000, 0, 500) x (2000, 2000, -500) = (-1000000, 2000000, 4000000): scaled to the
-    // largest component 1024, the signs and proportions kept.
-    EXPECT_EQ(n.NX, -256);
-    EXPECT_EQ(n.NY, 512);
-    EXPECT_EQ(n.NZ, 1024);
+    // (2000, 0, 500) x (2000, 2000, -500) = (-1000000, 2000000, 4000000): divided by 123, the
+    // smallest whole number that brings 4000000 within 32767 (32767 x 122 = 3997574), towards
+    // zero.
+    EXPECT_EQ(n.NX, -8130);
+    EXPECT_EQ(n.NY, 16260);
+    EXPECT_EQ(n.NZ, 32520);
+}
+
+// The demo runs on any file the engine loads: corners that name no vertex and coordinates at the
+// ends of the int32 range (ASan and UBSan check that nothing outside the arrays is read and
+// nothing overflows).
+TEST_F(DemoScene, ADamagedModelIsPreparedWithoutHarm) {
+    scene.model = Model3D{};
+    scene.model.PointCount = 3;
+    scene.model.PolyCount = 2;
+    const int32_t corners[3][3] = {{INT32_MIN, 0, 5}, {INT32_MAX, -3, 0}, {0, INT32_MIN, 7}};
+    for (int i = 0; i < 3; i++) {
+        scene.points[i] = PolyPoint3D{};
+        scene.points[i].X = corners[i][0];
+        scene.points[i].Y = corners[i][1];
+        scene.points[i].Z = corners[i][2];
+    }
+    scene.triangles[0] = DeltaList3D{};
+    Z3D_SetDeltaList(100000000, 1, 2, scene.triangles[0]);
+    scene.triangles[1] = DeltaList3D{};
+    Z3D_SetDeltaList(0, 1, -7, scene.triangles[1]);
+    SetCullNormals(scene);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(scene.culling[i].NX, 0) << i;
+        EXPECT_EQ(scene.culling[i].NZ, 0) << i;
+    }
+
+    // The largest magnitude is 2^31: divided by ceil(2^31 / 80) = 26843546 (x 80 =
+    // 2,147,483,680), towards zero, so -2^31 becomes -79.
+    FitScene(scene, 80);
+    EXPECT_EQ(scene.points[0].X, -79);
+    EXPECT_EQ(scene.points[1].X, 79);
+    EXPECT_EQ(scene.points[2].Y, -79);
+    EXPECT_EQ(scene.points[0].Z, 0);
 }
 
 TEST_F(DemoScene, FitScalesByWholeFactors) {

@@ -14,9 +14,9 @@
 
 #include <strings.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "normals.h"
+#include "safefiles.h"
+#include "texlist.h"
 
 namespace ostra {
 
@@ -266,51 +266,22 @@ void unitFromRgb565(uint16_t colour, double rgb[3]) {
 // Texture lists
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-bool endsList(const std::string& word) {
-    static const char marker[] = "end";
-    size_t n = std::min(word.size(), sizeof marker - 1);
-    return word.compare(0, n, marker, n) == 0;
-}
-
-} // namespace
-
 int readTextureList(const std::string& path, TextureList& list, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) {
-        error = format("cannot open the texture list %s: %s", path.c_str(), std::strerror(errno));
+    TexList read;
+    if (int reason = TexList_Read(path.c_str(), read)) {
+        error =
+            format("cannot open the texture list %s: %s", path.c_str(), SafeFile_Reason(reason));
         return StatusUnreadable;
     }
     list = TextureList();
     list.path = path;
-    size_t slash = path.rfind('/');
-    list.folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-
-    int status = StatusOK;
-    std::string word;
-    int c;
-    // One character past the end of the file flushes the last word.
-    do {
-        c = std::fgetc(file);
-        if (c != EOF && !std::isspace(c)) {
-            word += char(c);
-            continue;
-        }
-        if (word.empty()) continue;
-        if (endsList(word)) break;
-        if (list.names.size() < size_t(Z3D_TextureSlots))
-            list.names.push_back(word);
-        else
-            list.ignored++;
-        word.clear();
-    } while (c != EOF);
-    if (status == StatusOK && std::ferror(file)) {
-        error = format("cannot read the texture list %s", path.c_str());
-        status = StatusUnreadable;
+    for (int slot = 0; slot < read.count; slot++) {
+        list.names.push_back(read.names[slot]);
+        list.files.push_back(read.files[slot]);
     }
-    std::fclose(file);
-    return status;
+    list.ignored = size_t(read.ignored);
+    TexList_Free(read);
+    return StatusOK;
 }
 
 int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list) {
@@ -359,7 +330,7 @@ int loadModel(const std::string& path, ModelData& model, std::string& error) {
                        path.c_str(), counts[0], counts[1], ModelCapacity);
         return StatusDoesNotFit;
     }
-    error = format("cannot read the model %s: %s", path.c_str(), Z3D_FileResultText(result));
+    error = format("cannot read the model %s: %s", path.c_str(), Z3D_FileReason(result));
     return StatusUnreadable;
 }
 
@@ -417,22 +388,8 @@ std::vector<Problem> checkModel(const ModelData& model) {
 
 std::vector<CullVector3D> cullingNormals(const ModelData& model) {
     std::vector<CullVector3D> normals(model.triangles.size());
-    for (size_t i = 0; i < model.triangles.size(); i++) {
-        const DeltaList3D& t = model.triangles[i];
-        const PolyPoint3D& a = model.points[size_t(t.P1)];
-        const PolyPoint3D& b = model.points[size_t(t.P2)];
-        const PolyPoint3D& c = model.points[size_t(t.P3)];
-        const int64_t ab[3] = {int64_t(b.X) - a.X, int64_t(b.Y) - a.Y, int64_t(b.Z) - a.Z};
-        const int64_t ac[3] = {int64_t(c.X) - a.X, int64_t(c.Y) - a.Y, int64_t(c.Z) - a.Z};
-        int64_t n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
-                        ab[0] * ac[1] - ab[1] * ac[0]};
-        int64_t largest = std::max({std::llabs(n[0]), std::llabs(n[1]), std::llabs(n[2])});
-        if (largest > CoordinateLimit) {
-            int64_t divisor = (largest + CoordinateLimit - 1) / CoordinateLimit;
-            for (auto& component : n) component /= divisor;
-        }
-        normals[i] = {int32_t(n[0]), int32_t(n[1]), int32_t(n[2]), 1};
-    }
+    Normals_Compute(model.points.data(), int(model.points.size()), model.triangles.data(),
+                    int(model.triangles.size()), normals.data());
     return normals;
 }
 
@@ -457,46 +414,9 @@ int openRegularFile(const std::string& path, uint64_t& size, std::string& error)
 }
 
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error) {
-    size_t slash = path.rfind('/');
-    std::string temp =
-        (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + ".ostra-tool-XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        error = format("cannot create %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    // mkstemp makes the file private; give it the old file's mode, or what a new file gets.
-    struct stat old;
-    mode_t mask = umask(0);
-    umask(mask);
-    mode_t mode = stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~mask;
-    bool ok = fchmod(fd, mode) == 0;
-    const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    size_t left = size;
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else {
-            p += n;
-            left -= size_t(n);
-        }
-    }
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        error = format("cannot write %s: %s", path.c_str(), std::strerror(saved));
-    }
-    return ok;
+    int reason = SafeFile_ReplaceWith(path.c_str(), bytes, size, SafeFile_FollowLinks);
+    if (reason) error = format("cannot write %s: %s", path.c_str(), SafeFile_Reason(reason));
+    return reason == 0;
 }
 
 std::string withExtension(const std::string& path, const std::string& extension) {

@@ -85,20 +85,21 @@ void rgb8FromRgb565(uint16_t colour, unsigned char rgb[3]); // each 0..255
 void unitFromRgb565(uint16_t colour, double rgb[3]);
 
 // ---------------------------------------------------------------------------------------------
-// Texture lists in the designer's format: names separated by white space (any mix of spaces,
-// tabs and line breaks), for slots 0, 1, 2 ..., ended by the first word that agrees with "end"
-// over its first one to three characters (e, en, end, endwall.raw), or by the end of the file.
+// Texture lists in the designer's format, read by TexList_Read (texlist.h): names separated by
+// white space for slots 0, 1, 2 ..., ended by a word that begins like "end" or by the file's
+// end; names are found from the list's folder.
 // ---------------------------------------------------------------------------------------------
 
 struct TextureList {
     std::string path;               // the list file as given
-    std::string folder;             // its folder ("" or ending in '/'), for resolving names
-    std::vector<std::string> names; // names[slot], at most 64, as the store has 64 slots
+    std::vector<std::string> names; // names[slot] as the list writes them, at most 64
+    std::vector<std::string> files; // files[slot]: the name found from the list's folder
     size_t ignored = 0;             // names after the 64th, which no slot takes
 };
 
 // Reads a list, as the designer does: the first 64 names take the slots, later ones are
-// counted in ignored. Returns StatusOK or StatusUnreadable, with the reason in error.
+// counted in ignored. Returns StatusOK or StatusUnreadable (a missing list, a folder, a FIFO),
+// with the reason in error.
 int readTextureList(const std::string& path, TextureList& list, std::string& error);
 // The list named by the option --textures, if given: read, with a note on standard error for
 // ignored names. Returns StatusOK or the status to exit with (the message already printed).
@@ -137,20 +138,16 @@ struct Problem {
 };
 std::vector<Problem> checkModel(const ModelData& model);
 
-// Culling normals in the sense of the engine's culling, which draws a triangle when its turned
-// normal points away from the viewer (turned z >= 0). The model's triangles run clockwise on the
-// screen (rows growing downward) seen from their front, as the designer's sample model does and
-// import writes them; the normal (P2 - P1) x (P3 - P1) of the stored coordinates then points
-// into the model, away from a viewer who sees the front. It is scaled down by a common whole
-// divisor where needed so that every component stays within +-32767. Visible is set to 1.
+// The culling normals of Normals_Compute (normals.h): (P2 - P1) x (P3 - P1), within +-32767.
 std::vector<CullVector3D> cullingNormals(const ModelData& model);
 
 // ---------------------------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------------------------
 
-// Writes bytes to a temporary file beside path and renames it over path once complete, so an
-// existing file survives any failure. False on failure, with the reason in error.
+// Writes bytes to a temporary file beside path, flushed, and renames it over path once complete
+// (SafeFile_ReplaceWith, safefiles.h: links followed, write-protected files refused), so an
+// existing file survives any failure. False on failure, with the system's reason in error.
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error);
 
 // Opens path for reading without waiting on a FIFO or a device and checks that it is a regular

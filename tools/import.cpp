@@ -672,7 +672,7 @@ int writeOutputs(const ImportRequest& request, ModelData& model) {
                                                 model.points.data(), model.triangles.data());
     if (saved != Z3D_FileOK)
         return fail(StatusCannotWrite, "import",
-                    "cannot write " + request.out + ": " + Z3D_FileResultText(saved));
+                    "cannot write " + request.out + ": " + Z3D_FileReason(saved));
     return StatusOK;
 }
 

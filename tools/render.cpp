@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "common.h"
+#include "graphics2d.h"
 #include "primitives.h"
 
 namespace ostra {
@@ -204,13 +205,12 @@ int scaleModel(const RenderRequest& r, ModelData& model) {
 // The list's raw textures into slots 0, 1, 2 ..., names relative to the list's folder.
 int loadTextures(const TextureList& list) {
     for (size_t slot = 0; slot < list.names.size(); slot++) {
-        const std::string& file = list.names[slot];
-        std::string path = file[0] == '/' ? file : list.folder + file;
+        const std::string& path = list.files[slot];
         Z3D_FileResult loaded = Z3D_LoadTextureChecked(path.c_str(), int(slot));
         if (loaded != Z3D_FileOK)
             return fail(StatusUnreadable, "render",
                         format("cannot read the texture %s of slot %zu: %s", path.c_str(), slot,
-                               Z3D_FileResultText(loaded)));
+                               Z3D_FileReason(loaded)));
     }
     return StatusOK;
 }
@@ -227,10 +227,8 @@ int setUpEngine(const RenderRequest& r, SDL_Surface*& surface) {
                                    0x001F, 0);
     if (!surface)
         return fail(StatusCannotWrite, "render", "no surface: " + std::string(SDL_GetError()));
-    for (int y = 0; y < ScreenHeight; y++)
-        display[y] = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                 y * surface->pitch);
-    Video_FillAlphaTable();
+    // Registered as the designer registers its screen, with the same checks.
+    Video_Setup(surface);
     return StatusOK;
 }
 

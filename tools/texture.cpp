@@ -47,7 +47,12 @@ int rawToPicture(const std::string& in, const std::string& out, PictureFormat ty
         return fail(StatusUnreadable, name,
                     format("cannot read the raw texture %s: %s (a raw texture is exactly 2048 "
                            "bytes)",
-                           in.c_str(), Z3D_FileResultText(loaded)));
+                           in.c_str(), Z3D_FileReason(loaded)));
+    if (uint64_t extra = Z3D_FileExtraBytes())
+        note(name, format("note: %s is longer than 2048 bytes; the %llu byte%s after the 1,024 "
+                          "texels %s ignored",
+                          in.c_str(), static_cast<unsigned long long>(extra), extra == 1 ? "" : "s",
+                          extra == 1 ? "is" : "are"));
     unsigned char rgb[Side * Side * 3];
     for (int i = 0; i < Side * Side; i++) rgb8FromRgb565(Texture[i], &rgb[i * 3]);
     std::vector<unsigned char> encoded;
@@ -103,8 +108,7 @@ int pictureToRaw(const std::string& in, const std::string& out, bool fit) {
     }
     Z3D_FileResult saved = Z3D_SaveTextureChecked(out.c_str(), 0);
     if (saved != Z3D_FileOK)
-        return fail(StatusCannotWrite, name,
-                    "cannot write " + out + ": " + Z3D_FileResultText(saved));
+        return fail(StatusCannotWrite, name, "cannot write " + out + ": " + Z3D_FileReason(saved));
     return StatusOK;
 }
 

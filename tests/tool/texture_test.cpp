@@ -247,7 +247,6 @@ TEST_F(TextureConversion, RefusesWhatItCannotReadOrWrite) {
         {{"texture", path("none.png"), path("out.raw")}, Unreadable, "cannot open"},
         {{"texture", path("text.png"), path("out.raw")}, Unreadable, "as a picture"},
         {{"texture", path("short.raw"), path("out.png")}, Unreadable, "exactly 2048 bytes"},
-        {{"texture", path("long.raw"), path("out.png")}, Unreadable, "exactly 2048 bytes"},
         {{"texture", path("in.png"), path("none/out.raw")}, CannotWrite, "cannot write"},
         {{"texture", path("good.raw"), path("none/out.png")}, CannotWrite, "cannot"},
     };
@@ -257,6 +256,13 @@ TEST_F(TextureConversion, RefusesWhatItCannotReadOrWrite) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(exists("out.raw") || exists("out.png")) << c.message;
     }
+
+    // A longer raw file (padded by another program) holds its 1,024 texels first: they are
+    // taken, and the rest is named as ignored.
+    ToolRun r = run({"texture", path("long.raw"), path("out.png")});
+    EXPECT_EQ(r.status, Done) << r.err;
+    EXPECT_NE(r.err.find("1 byte after the 1,024 texels is ignored"), std::string::npos) << r.err;
+    EXPECT_TRUE(exists("out.png"));
 }
 
 TEST_F(TextureConversion, KeepsAnOldFileWhenTheInputIsRefused) {

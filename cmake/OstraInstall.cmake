@@ -6,6 +6,8 @@
 #   Ostra::Engine      the desktop engine Ostra3DW (with Ostra::Swap and SDL 1.2)
 #   Ostra::Graphics2D  the desktop 2D layer
 #   Ostra::Swap        swap
+#   Ostra::Formats     formats: safe file replacing, the texture list, culling normals (the
+#                      engines' file calls stand on it)
 #   Ostra::Handheld    a handheld program's modules built against the device stand-in, for the
 #                      simulator: Ostra::Ostra3D, Ostra::Ostra2D, Ostra::OstraTxt,
 #                      Ostra::OstraJoy, Ostra::OstraTime and Ostra::Standin
@@ -16,14 +18,14 @@ include(CMakePackageConfigHelpers)
 set(ostra_public_headers
   engine/ostra3d.h engine/swap.h video/primitives.h video/graphics2d.h video/ostra2d.h
   handheld/ostratxt.h handheld/ostrajoy.h handheld/ostratime.h handheld/gp2x.h
-  handheld/standin.h)
+  handheld/standin.h formats/safefiles.h formats/texlist.h formats/normals.h)
 list(TRANSFORM ostra_public_headers PREPEND ${PROJECT_SOURCE_DIR}/)
 install(FILES ${ostra_public_headers} DESTINATION include/ostra)
 
 # Names in the tree and in the package: Ostra::<export name>.
 set(ostra_handheld_modules Ostra3D:Ostra3D Ostra2D_standin:Ostra2D OstraTxt_standin:OstraTxt
     OstraJoy_standin:OstraJoy OstraTime_standin:OstraTime gp2x_standin:Standin)
-set(ostra_exported swap:Swap ${ostra_handheld_modules})
+set(ostra_exported swap:Swap formats:Formats ${ostra_handheld_modules})
 if(OSTRA_DESKTOP_BUILD)
   list(APPEND ostra_exported Ostra3DW:Engine Graphics2D:Graphics2D)
 endif()

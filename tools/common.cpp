@@ -14,6 +14,8 @@
 
 #include <strings.h>
 
+#include <sys/stat.h>
+
 #include "normals.h"
 #include "safefiles.h"
 #include "texlist.h"
@@ -398,18 +400,18 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model) {
 // ---------------------------------------------------------------------------------------------
 
 int openRegularFile(const std::string& path, uint64_t& size, std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open " + shown(path) + ": " + std::strerror(errno);
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    int fd = -1;
+    int reason = SafeFile_OpenRead(path.c_str(), &fd);
+    if (reason == SafeFile_NotRegular || reason == EISDIR) {
         error = shown(path) + " is not a regular file";
         return -1;
     }
-    size = uint64_t(st.st_size);
+    if (reason) {
+        error = "cannot open " + shown(path) + ": " + SafeFile_Reason(reason);
+        return -1;
+    }
+    struct stat st;
+    size = fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
     return fd;
 }
 

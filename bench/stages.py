@@ -30,7 +30,7 @@ STAGES = [
     ("depth sort", r"draw\.cpp$", r"^sortByDepth$"),
     ("draw loop", r"draw\.cpp$", r"^Z3D_DrawModel$"),
     ("edge walk", r"raster\.cpp$", r"^(walk.*|edge.*|fixedColumn|fixedTexel|sideOfLongEdge)$"),
-    ("span fill", r"raster\.cpp$", r"^(fill.*Row.*|fill.*Span.*|blend.*|forTexels|texelAt|"
+    ("span fill", r"raster\.cpp$", r"^(.*Row.*|.*Span.*|blend.*|forTexels|texelAt|"
                                   r"staysInTexture|span.*|holdsNoTexelZero|paint.*)$"),
     ("span fill", r"primitives\.h$", r""),
     ("set-up", r"raster\.cpp$", r""),

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 Edge3D Left[240];
 Edge3D Right[240];
@@ -41,19 +42,6 @@ struct Corner {
 // 240 rows from its first row that can be painted.
 struct ListWindow {
     int64_t first, last;
-};
-
-// What the fill of one triangle reads from the settings, taken once when the call starts.
-struct Fill {
-    bool blend;
-    int alpha;                         // clamped to 0..100, the rows of ALPHA
-    const int32_t *alphaIn, *alphaOut; // ALPHA[alpha] and ALPHA[100 - alpha]
-    uint16_t key;                      // the colour key, which blends nothing
-    uint16_t colour;
-    const uint16_t* texels;        // the texture slot, or null for a flat fill
-    const uint16_t* rows[32];      // its texel rows
-    int64_t boundLeft, boundRight; // columns of the flat clip: the render bounds
-    int64_t clipLeft, clipRight;   // columns of the textured clip
 };
 
 int32_t clampTo32(int64_t v) {
@@ -97,19 +85,43 @@ int64_t edgeStep(int from, int to, int64_t n) {
 // Only the rows inside the window are stored; the first of them gets the value the walk would
 // have reached there (k steps of at most change / n each never pass the whole change, so the
 // 64-bit x cannot overflow). u and v run in 32 bits and wrap as the stored words do.
+//
+// InTables: the triangle lies inside the tables' limits (corner x, u and v in 0..639, at most
+// 240 rows), so the window holds every row, each start value is a Space32 entry and each step a
+// Gap3D entry, and x fits 32 bits.
+template <bool InTables>
 void walkEdge(Edge3D* list, const Corner& p, const Corner& q, int64_t r0, int64_t r1, int64_t n,
               const ListWindow& window) {
-    const int64_t from = std::max(r0, window.first), to = std::min(r1, window.last);
-    if (from > to) return;
-    const int64_t xStep = edgeStep(p.x, q.x, n);
-    const uint32_t uStep = static_cast<uint32_t>(edgeStep(p.u, q.u, n));
-    const uint32_t vStep = static_cast<uint32_t>(edgeStep(p.v, q.v, n));
-    const int64_t k = from - r0;
-    int64_t x = fixedColumn(p.x) + k * xStep;
-    uint32_t u = fixedTexel(p.u) + static_cast<uint32_t>(k) * uStep;
-    uint32_t v = fixedTexel(p.v) + static_cast<uint32_t>(k) * vStep;
-    Edge3D* entry = list + (from - window.first);
-    Edge3D* end = list + (to - window.first);
+    using Column = std::conditional_t<InTables, int32_t, int64_t>;
+    Column x, xStep;
+    uint32_t u, v, uStep, vStep;
+    Edge3D *entry, *end;
+    if constexpr (InTables) {
+        const auto step = [n](int from, int to) {
+            const int32_t gap = Gap3D[(to < from ? from - to : to - from) * GapColumns + n];
+            return to < from ? -gap : gap;
+        };
+        xStep = step(p.x, q.x);
+        uStep = static_cast<uint32_t>(step(p.u, q.u));
+        vStep = static_cast<uint32_t>(step(p.v, q.v));
+        x = Space32[p.x];
+        u = static_cast<uint32_t>(Space32[p.u]);
+        v = static_cast<uint32_t>(Space32[p.v]);
+        entry = list + r0;
+        end = list + r1;
+    } else {
+        const int64_t from = std::max(r0, window.first), to = std::min(r1, window.last);
+        if (from > to) return;
+        xStep = edgeStep(p.x, q.x, n);
+        uStep = static_cast<uint32_t>(edgeStep(p.u, q.u, n));
+        vStep = static_cast<uint32_t>(edgeStep(p.v, q.v, n));
+        const int64_t k = from - r0;
+        x = fixedColumn(p.x) + k * xStep;
+        u = fixedTexel(p.u) + static_cast<uint32_t>(k) * uStep;
+        v = fixedTexel(p.v) + static_cast<uint32_t>(k) * vStep;
+        entry = list + (from - window.first);
+        end = list + (to - window.first);
+    }
     for (; entry <= end; entry++) {
         entry->X = static_cast<int32_t>(x >> 16);
         entry->U = static_cast<int32_t>(u);
@@ -148,11 +160,13 @@ int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
 
 // The top corner a, the middle b and the bottom c decide which list each edge goes to, and the
 // order of the walks: where the chain a -> b -> c meets at row hAB, the later walk wins.
-void walkEdges(Corner a, Corner b, Corner c, const ListWindow& window) {
+template <bool InTables> void walkEdges(Corner a, Corner b, Corner c, const ListWindow& window) {
     const int64_t hAB = int64_t{b.y} - a.y, hAC = int64_t{c.y} - a.y;
-    auto walkAB = [&](Edge3D* list) { walkEdge(list, a, b, 0, hAB, hAB, window); };
-    auto walkBC = [&](Edge3D* list) { walkEdge(list, b, c, hAB, hAC, hAC - hAB, window); };
-    auto walkAC = [&](Edge3D* list) { walkEdge(list, a, c, 0, hAC, hAC, window); };
+    auto walkAB = [&](Edge3D* list) { walkEdge<InTables>(list, a, b, 0, hAB, hAB, window); };
+    auto walkBC = [&](Edge3D* list) {
+        walkEdge<InTables>(list, b, c, hAB, hAC, hAC - hAB, window);
+    };
+    auto walkAC = [&](Edge3D* list) { walkEdge<InTables>(list, a, c, 0, hAC, hAC, window); };
     auto otherList = [](Edge3D* list) { return list == Right ? Left : Right; };
 
     if (a.x != b.x && b.x != c.x && a.x != c.x) {
@@ -231,9 +245,39 @@ uint32_t spanStep(uint32_t a, uint32_t b, uint64_t w) {
     return a > b ? 0u - step : step;
 }
 
-// Texel coordinates beyond 31 (negative ones too, read unsigned) show texel 31.
-uint16_t texelAt(const uint16_t* texels, uint32_t u, uint32_t v) {
-    return texels[std::min(v >> 16, 31u) * 32 + std::min(u >> 16, 31u)];
+// What the fill of one triangle reads from the settings, taken once when the call starts.
+struct Fill {
+    bool blend;
+    int alpha;                         // clamped to 0..100, the rows of ALPHA
+    const int32_t *alphaIn, *alphaOut; // ALPHA[alpha] and ALPHA[100 - alpha]
+    uint16_t key;                      // the colour key, which blends nothing
+    uint16_t colour;
+    const uint16_t* const* rows; // the texel rows of the texture slot, or null for a flat fill
+    int boundLeft, boundRight;   // columns of the flat clip: the render bounds
+    int clipLeft, clipRight;     // columns of the textured clip
+    // True when those columns lie on the screen, so that a span cut to them needs no second
+    // cut to the screen's columns.
+    bool boundsOnScreen, clipOnScreen;
+    // True when the triangle lies inside the tables' limits and no row of it is wider than 479
+    // pixels: then every texture step is the Gap3D entry itself, and the texture coordinates
+    // along a row never pass the row's ends.
+    bool narrow;
+};
+
+// The texel rows of every slot of the store: a load instead of a shift and an add per pixel.
+struct TexelRows {
+    const uint16_t* row[Z3D_TextureSlots * 32];
+    TexelRows() {
+        for (int i = 0; i < Z3D_TextureSlots * 32; i++) row[i] = Texture + i * 32;
+    }
+};
+const TexelRows texelRows;
+
+// The texel at u, v. Limited: coordinates beyond 31 (negative ones too, read unsigned) show
+// texel 31; otherwise both must lie within 0 .. 32.0.
+template <bool Limited> uint16_t texelAt(const uint16_t* const* rows, uint32_t u, uint32_t v) {
+    if (Limited) return rows[std::min(v >> 16, 31u)][std::min(u >> 16, 31u)];
+    return rows[v >> 16][u >> 16];
 }
 
 // True when start + k * step stays within 0 .. 32.0 (exclusive) for k = 0 .. n - 1: then no
@@ -243,108 +287,177 @@ bool staysInTexture(uint32_t start, uint32_t step, int n) {
     return start < X32 && last >= 0 && last < X32;
 }
 
-// Calls put(k, texel) for the n texels of a row, k = 0 .. n - 1, u and v starting at the first
-// and stepping by du and dv.
-template <typename Put>
-void forTexels(int n, const uint16_t* texels, const uint16_t* const* rows, uint32_t u, uint32_t du,
-               uint32_t v, uint32_t dv, Put put) {
-    if (!staysInTexture(u, du, n) || !staysInTexture(v, dv, n)) {
-        for (int k = 0; k < n; k++, u += du, v += dv) put(k, texelAt(texels, u, v));
+// The row functions. Each paints pixels 0 .. n - 1 from pixel on (n at least 1); the blended
+// ones read the pixels under them from under and blend as Video_DrawAlphaPixel does (the
+// colour key draws nothing), leaving the blend globals as its last blended pixel would.
+
+void fillFlatSpan(uint16_t* pixel, int n, uint16_t colour) {
+    for (uint16_t* const end = pixel + n; pixel < end; pixel++) *pixel = colour;
+}
+
+void blendFlatSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fill) {
+    const uint16_t colour = fill.colour;
+    if (colour == fill.key) return;
+    const uint16_t lastUnder = under[n - 1]; // under may be the row being painted
+    for (int k = 0; k < n; k++)
+        pixel[k] = Video_BlendColor(fill.alphaIn, fill.alphaOut, colour, under[k]);
+    Video_SetBlendGlobals(colour, lastUnder, fill.alpha);
+}
+
+// u and v start at the first pixel and step by du and dv. Without Limited every coordinate
+// lies within the texture; the handheld leaves the pixel under texel 0 (SkipTexelZero).
+template <bool Limited, bool SkipTexelZero>
+void fillTexturedSpan(uint16_t* pixel, int n, const uint16_t* const* rows, uint32_t u, uint32_t du,
+                      uint32_t v, uint32_t dv) {
+    if (Limited) {
+        for (int k = 0; k < n; k++, u += du, v += dv) {
+            const uint16_t texel = texelAt<true>(rows, u, v);
+            if (!SkipTexelZero || texel != 0) pixel[k] = texel;
+        }
         return;
     }
-    // The row stays inside the texture. u and v travel in one 64-bit word, v in the high half:
-    // both stay within 0 .. 32.0, so neither half carries into the other and one addition
-    // steps both. With the limits gone, the texel row taken from a table of row pointers (a
-    // load instead of a shift and an add) and the loop unrolled by 8, a full-screen textured
-    // pixel costs 9.5 instructions on x86-64 instead of 20 (desktop build, bench/callgrind.sh).
+    // Inside the texture u and v travel in one 64-bit word, v in the high half: both stay
+    // within 0 .. 32.0, so neither half carries into the other and one addition steps both.
+    // With the texel row from a table of row pointers and the loop unrolled by 8, a
+    // full-screen textured pixel costs 9.5 instructions on x86-64 (bench/callgrind.sh).
     uint64_t uv = uint64_t{v} << 32 | u;
     const uint64_t step = (static_cast<uint64_t>(int64_t{static_cast<int32_t>(dv)}) << 32) +
                           static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)});
+    if (!SkipTexelZero) {
+        // Both unrolled: the loop over pixel addresses costs less on long rows, the one over
+        // indices on short ones, where its set-up is cheaper.
+        if (n >= 64) {
 #pragma GCC unroll 8
-    for (int k = 0; k < n; k++, uv += step) put(k, rows[uv >> 48][static_cast<uint32_t>(uv) >> 16]);
-}
-
-// Blends row y from column first on, colours(put) handing the colour of each pixel k to
-// put(k, colour) in order, as Video_DrawAlphaPixel would: the colour key draws nothing,
-// and the globals end with the values of the row's last blended pixel.
-template <typename Colours>
-void blendRow(OSTRA_TARGET int y, int first, const Fill& fill, Colours colours) {
-    const uint16_t* under = Video_GetBlendRow(TARGET_ARG y);
-    if (under == nullptr) {
-        // A surface that is not the full screen is read clamped; only the call does that.
-        colours([&](int k, uint16_t colour) {
-            Video_DrawAlphaPixel(TARGET_ARG first + k, y, colour, fill.alpha);
-        });
+            for (uint16_t* const end = pixel + n; pixel < end; pixel++, uv += step)
+                *pixel = rows[uv >> 48][static_cast<uint32_t>(uv) >> 16];
+            return;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < n; k++, uv += step)
+            pixel[k] = rows[uv >> 48][static_cast<uint32_t>(uv) >> 16];
         return;
     }
-    under += first;
-    uint16_t* pixel = Video_RowStart(y) + first;
-    const uint16_t key = fill.key;
-    const int32_t *in = fill.alphaIn, *out = fill.alphaOut;
+#pragma GCC unroll 8
+    for (int k = 0; k < n; k++, uv += step) {
+        const uint16_t texel = rows[uv >> 48][static_cast<uint32_t>(uv) >> 16];
+        if (texel != 0) pixel[k] = texel;
+    }
+}
+
+template <bool Limited>
+void blendTexturedSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fill,
+                       const uint16_t* const* rows, uint32_t u, uint32_t du, uint32_t v,
+                       uint32_t dv) {
     int lastBlended = -1;
     uint16_t lastColour = 0, lastUnder = 0;
-    // Reading and writing the row directly with the two ALPHA rows looked up once costs 16
-    // instructions a full-screen pixel instead of 137 for a call per pixel (bench/callgrind.sh).
-    colours([&](int k, uint16_t colour) {
-        if (colour == key) return;
+    for (int k = 0; k < n; k++, u += du, v += dv) {
+        const uint16_t texel = texelAt<Limited>(rows, u, v);
+        if (texel == fill.key) continue;
         lastUnder = under[k];
-        pixel[k] = Video_BlendColor(in, out, colour, lastUnder);
-        lastColour = colour;
+        pixel[k] = Video_BlendColor(fill.alphaIn, fill.alphaOut, texel, lastUnder);
+        lastColour = texel;
         lastBlended = k;
-    });
+    }
     if (lastBlended >= 0) Video_SetBlendGlobals(lastColour, lastUnder, fill.alpha);
+}
+
+// Blends pixels first .. last of row y pixel by pixel through Video_DrawAlphaPixel: for a
+// desktop surface that is not the full screen, which only the call reads as it should.
+void blendByCalls(OSTRA_TARGET int y, int first, int last, const Fill& fill, uint32_t u,
+                  uint32_t du, uint32_t v, uint32_t dv) {
+    for (int x = first; x <= last; x++, u += du, v += dv) {
+        const uint16_t colour = fill.rows ? texelAt<true>(fill.rows, u, v) : fill.colour;
+        Video_DrawAlphaPixel(TARGET_ARG x, y, colour, fill.alpha);
+    }
 }
 
 // One flat row. Whether it shows is decided on the render bounds (a span that shrinks to one
 // pixel or less is skipped); the screen then cuts it where the bounds reach beyond it.
-void fillFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
-    const int64_t xl = std::max<int64_t>(left.X, fill.boundLeft);
-    const int64_t xr = std::min<int64_t>(right.X, fill.boundRight);
-    if (xl >= xr) return;
-    const int first = static_cast<int>(std::max<int64_t>(xl, 0));
-    const int last = static_cast<int>(std::min<int64_t>(xr, ScreenWidth - 1));
-    if (first > last) return;
-    if (fill.blend) {
-        blendRow(TARGET_ARG y, first, fill, [&](auto put) {
-            if (fill.colour == fill.key) return;
-            for (int k = 0; k <= last - first; k++) put(k, fill.colour);
-        });
+void flatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+    int first = std::max(left.X, fill.boundLeft), last = std::min(right.X, fill.boundRight);
+    if (first >= last) return;
+    if (!fill.boundsOnScreen) {
+        first = std::max(first, 0);
+        last = std::min(last, ScreenWidth - 1);
+        if (first > last) return;
+    }
+    uint16_t* const pixel = Video_RowStart(y) + first;
+    const int n = last - first + 1;
+    if (!fill.blend) return fillFlatSpan(pixel, n, fill.colour);
+    const uint16_t* under = Video_GetBlendRow(TARGET_ARG y);
+    if (under == nullptr) {
+        if (fill.colour != fill.key) blendByCalls(TARGET_ARG y, first, last, fill, 0, 0, 0, 0);
         return;
     }
-    uint16_t* pixel = Video_RowStart(y) + first;
-    uint16_t* const end = Video_RowStart(y) + last;
-    while (pixel <= end) *pixel++ = fill.colour;
+    blendFlatSpan(pixel, under + first, n, fill);
 }
 
 // One textured row. The steps come from the unclipped width; the build's clip columns decide
 // whether the row shows, and the first column shown starts at the texel the unclipped row
 // would have had there.
 template <bool SkipTexelZero>
-void fillTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
-                     const Fill& fill) {
-    const int64_t xl = left.X, xr = right.X;
-    const uint64_t width = static_cast<uint64_t>(xl < xr ? xr - xl : xl - xr);
-    const uint32_t du = spanStep(left.U, right.U, width);
-    const uint32_t dv = spanStep(left.V, right.V, width);
-    const int64_t clipFirst = std::max(xl, fill.clipLeft), clipLast = std::min(xr, fill.clipRight);
-    if (clipFirst >= clipLast) return;
-    const int first = static_cast<int>(std::max<int64_t>(clipFirst, 0));
-    const int last = static_cast<int>(std::min<int64_t>(clipLast, ScreenWidth - 1));
-    if (first > last) return;
-    // In 32 bits the advance wraps exactly as the step-by-step sum would.
-    uint32_t u = static_cast<uint32_t>(left.U) + static_cast<uint32_t>(first - xl) * du;
-    uint32_t v = static_cast<uint32_t>(left.V) + static_cast<uint32_t>(first - xl) * dv;
-    const uint16_t* texels = fill.texels;
+void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+    const int xl = left.X, xr = right.X;
+    int first = std::max(xl, fill.clipLeft), last = std::min(xr, fill.clipRight);
+    if (first >= last) return;
+    if (!fill.clipOnScreen) {
+        first = std::max(first, 0);
+        last = std::min(last, ScreenWidth - 1);
+        if (first > last) return;
+    }
+    const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
+    const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
+    uint32_t du, dv;
     const int n = last - first + 1;
-    if (fill.blend) {
-        blendRow(TARGET_ARG y, first, fill,
-                 [&](auto put) { forTexels(n, texels, fill.rows, u, du, v, dv, put); });
+    bool inTexture;
+    // In 32 bits the advance to the first pixel wraps exactly as the step-by-step sum would.
+    const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(xl);
+    if (fill.narrow) {
+        // xl < xr here, so the width is xr - xl; both whole-texel changes are at most 639.
+        const int32_t* gaps = Gap3D + (xr - xl);
+        du = static_cast<uint32_t>(gaps[((ul > ur ? ul - ur : ur - ul) >> 16) * GapColumns]);
+        dv = static_cast<uint32_t>(gaps[((vl > vr ? vl - vr : vr - vl) >> 16) * GapColumns]);
+        if (ul > ur) du = 0u - du;
+        if (vl > vr) dv = 0u - dv;
+        // The coordinates run from their first value to their last without passing the row's
+        // ends, so the row stays in the texture when both ends of it do.
+        const uint32_t u0 = ul + skip * du, v0 = vl + skip * dv;
+        const uint32_t u1 = u0 + static_cast<uint32_t>(n - 1) * du;
+        const uint32_t v1 = v0 + static_cast<uint32_t>(n - 1) * dv;
+        inTexture = (u0 | u1 | v0 | v1) < X32;
+    } else {
+        const uint64_t width = static_cast<uint64_t>(int64_t{xr} - xl);
+        du = spanStep(ul, ur, width);
+        dv = spanStep(vl, vr, width);
+        inTexture = staysInTexture(ul + skip * du, du, n) && staysInTexture(vl + skip * dv, dv, n);
+    }
+    const uint32_t u = ul + skip * du, v = vl + skip * dv;
+    uint16_t* const pixel = Video_RowStart(y) + first;
+    const uint16_t* const* rows = fill.rows;
+    if (!fill.blend) {
+        if (inTexture)
+            fillTexturedSpan<false, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
+        else
+            fillTexturedSpan<true, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
         return;
     }
-    uint16_t* pixel = Video_RowStart(y) + first;
-    forTexels(n, texels, fill.rows, u, du, v, dv, [pixel](int k, uint16_t texel) {
-        if (!SkipTexelZero || texel != 0) pixel[k] = texel;
-    });
+    const uint16_t* under = Video_GetBlendRow(TARGET_ARG y);
+    if (under == nullptr)
+        blendByCalls(TARGET_ARG y, first, last, fill, u, du, v, dv);
+    else if (inTexture)
+        blendTexturedSpan<false>(pixel, under + first, n, fill, rows, u, du, v, dv);
+    else
+        blendTexturedSpan<true>(pixel, under + first, n, fill, rows, u, du, v, dv);
+}
+
+// Calls Row for each screen row top .. bottom, with the edge-list entries of that row; list
+// entry 0 holds screen row listTop.
+template <auto Row>
+void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const Fill& fill) {
+    const Edge3D* left = Left + (top - listTop);
+    const Edge3D* right = Right + (top - listTop);
+    for (int y = static_cast<int>(top); y <= bottom; y++, left++, right++)
+        Row(TARGET_ARG y, *left, *right, fill);
 }
 
 // True when the 32x32 texture holds no texel 0. Four texels at a time: a 16-bit lane that is
@@ -359,7 +472,11 @@ bool holdsNoTexelZero(const uint16_t* texels) {
     return true;
 }
 
-Fill fillFor(const DeltaList3D& triangle) {
+bool onScreen(int lo, int hi) {
+    return lo >= 0 && hi <= ScreenWidth - 1;
+}
+
+Fill fillFor(const DeltaList3D& triangle, bool narrow) {
     Fill fill;
     fill.blend = Z3D_AlphaBlend == 1;
     fill.alpha = std::clamp(Z3D_Alpha, 0, 100);
@@ -369,11 +486,8 @@ Fill fillFor(const DeltaList3D& triangle) {
     fill.colour = triangle.Color;
     // A slot outside the store fills the triangle flat with its colour.
     const bool slotExists = triangle.TextureNo >= 0 && triangle.TextureNo < Z3D_TextureSlots;
-    fill.texels = triangle.UseTexture == 1 && slotExists
-                      ? &Texture[triangle.TextureNo * Z3D_TextureTexels]
-                      : nullptr;
-    if (fill.texels)
-        for (int tv = 0; tv < 32; tv++) fill.rows[tv] = fill.texels + tv * 32;
+    fill.rows =
+        triangle.UseTexture == 1 && slotExists ? &texelRows.row[triangle.TextureNo * 32] : nullptr;
     fill.boundLeft = Z3D_LoX;
     fill.boundRight = Z3D_HiX;
 #if OSTRA_DESKTOP
@@ -383,12 +497,20 @@ Fill fillFor(const DeltaList3D& triangle) {
     fill.clipLeft = Z3D_LoX;
     fill.clipRight = Z3D_HiX;
 #endif
+    fill.boundsOnScreen = onScreen(fill.boundLeft, fill.boundRight);
+    fill.clipOnScreen = onScreen(fill.clipLeft, fill.clipRight);
+    fill.narrow = narrow;
     return fill;
 }
 
 Corner cornerOf(const Model3D& model, const PolyPoint3D& point, int u, int v) {
     return {clampTo32(int64_t{point.TX} + model.CenterX),
             clampTo32(int64_t{point.TY} + model.CenterY), u, v};
+}
+
+// True when the value lies in 0..639, inside Space32 and the rows of Gap3D.
+bool inTable(int value) {
+    return static_cast<uint32_t>(value) < TableSpan;
 }
 
 } // namespace
@@ -421,34 +543,35 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
         window.first = std::clamp<int64_t>(paintTop - a.y, 0, hAC);
         window.last = std::min<int64_t>(hAC, window.first + ListRows - 1);
     }
-    walkEdges(a, b, c, window);
+    const bool inTables = hAC < ListRows && inTable(a.x) && inTable(b.x) && inTable(c.x) &&
+                          inTable(a.u) && inTable(b.u) && inTable(c.u) && inTable(a.v) &&
+                          inTable(b.v) && inTable(c.v);
+    if (inTables)
+        walkEdges<true>(a, b, c, window);
+    else
+        walkEdges<false>(a, b, c, window);
 
-    const Fill fill = fillFor(triangle);
+    const int64_t width = std::max({a.x, b.x, c.x}) - int64_t{std::min({a.x, b.x, c.x})};
+    const Fill fill = fillFor(triangle, inTables && width < GapColumns);
     // Where the triangle may paint many pixels (it covers at most half its bounding box), the
     // handheld looks through its texture once for texel 0 and, finding none, stores each texel
     // untested. The look takes about 2,000 instructions, what the test takes on some 1,000
     // pixels; a triangle whose bounding box holds fewer than 4,096 pixels goes without.
     bool opaque = false;
-    if (!OSTRA_DESKTOP && fill.texels && !fill.blend) {
-        const int64_t width = std::max({a.x, b.x, c.x}) - int64_t{std::min({a.x, b.x, c.x})};
+    if (!OSTRA_DESKTOP && fill.rows && !fill.blend) {
         opaque =
             std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight}) >= 4096 &&
-            holdsNoTexelZero(fill.texels);
+            holdsNoTexelZero(fill.rows[0]);
     }
     const int64_t top = std::max(a.y + window.first, paintTop);
     const int64_t bottom = std::min(a.y + window.last, paintBottom);
-    const auto eachRow = [&](auto fillRow) {
-        for (int64_t y = top; y <= bottom; y++) {
-            const int64_t entry = y - a.y - window.first;
-            fillRow(TARGET_ARG static_cast<int>(y), Left[entry], Right[entry], fill);
-        }
-    };
+    const int64_t listTop = a.y + window.first;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
-    if (!fill.texels)
-        eachRow(fillFlatRow);
+    if (!fill.rows)
+        fillRows<flatRow>(TARGET_ARG top, bottom, listTop, fill);
     else if (OSTRA_DESKTOP || opaque)
-        eachRow(fillTexturedRow<false>);
+        fillRows<texturedRow<false>>(TARGET_ARG top, bottom, listTop, fill);
     else
-        eachRow(fillTexturedRow<true>);
+        fillRows<texturedRow<true>>(TARGET_ARG top, bottom, listTop, fill);
     return 1;
 }

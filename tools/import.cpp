@@ -1,6 +1,7 @@
 // ostra import: a modeller's file, read through the Open Asset Import Library, to a model file.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -49,8 +50,9 @@ const char* const ImportHelp =
     "  - each triangle takes its material's diffuse colour as RGB565 (each channel rounded\n"
     "    to the nearest of 32 or 64 levels); a material with a diffuse texture makes its\n"
     "    triangles textured: TextureNo is the slot of the texture in --textures LIST (a list\n"
-    "    in the designer's format, matched by file name without folder and extension, so\n"
-    "    brick.png matches brick.raw), or without a list the textures take slots 0, 1, 2 ...\n"
+    "    in the designer's format, matched by file name without folder and extension and in\n"
+    "    any case, so Brick.PNG matches brick.raw), or without a list the textures take slots\n"
+    "    0, 1, 2 ...\n"
     "    in the order the triangles first use them;\n"
     "  - texture coordinates (0..1 across the picture, v up from its bottom as modellers\n"
     "    give it) become texels U = round(u x 31) and V = round((1 - v) x 31), V counted\n"
@@ -583,14 +585,21 @@ int checkCounts(const ImportRequest& request, const Mesh& mesh) {
 
 // The slot of a material's texture: its place in the list, or without a list the next free
 // slot in the order the triangles first use the textures (slotNames). Prints the choice.
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 int textureSlot(const ImportRequest& request, Material& material,
                 std::vector<std::string>& slotNames) {
     if (material.slot >= 0) return StatusOK;
-    const std::string wanted = stem(material.texture);
+    // Pictures travel between systems that differ on case (TEST.PNG in a model, test.raw in
+    // the list), so names are compared without it.
+    const std::string wanted = lowerCase(stem(material.texture));
     if (request.haveList) {
         const TextureList& list = request.list;
         for (size_t s = 0; s < list.names.size() && material.slot < 0; s++)
-            if (stem(list.names[s]) == wanted) material.slot = int(s);
+            if (lowerCase(stem(list.names[s])) == wanted) material.slot = int(s);
         if (material.slot < 0)
             return fail(StatusDoesNotFit, "import",
                         format("%s: its texture %s is not in the texture list %s",

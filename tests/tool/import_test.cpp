@@ -348,7 +348,9 @@ TEST_F(Import, GivesTexturesTheSlotsOfTheList) {
         {names64.substr(7) + "brick.raw end", Done, 63},    // t0.raw left out: 64 names
         {names64 + "brick.raw end", DoesNotFit, 0},         // a 65th name takes no slot
         {"stone.raw endwall.raw brick.raw", DoesNotFit, 0}, // endwall.raw ends the list
-        {"stone.raw Brick.raw end", DoesNotFit, 0},
+        {"stone.raw Brick.raw end", Done, 1},               // names match in any case
+        {"STONE.RAW textures/BRICK.RAW end", Done, 1},
+        {"stone.raw bricks.raw end", DoesNotFit, 0},
     };
     writeCuboid();
     for (const Case& c : cases) {
@@ -368,6 +370,15 @@ TEST_F(Import, GivesTexturesTheSlotsOfTheList) {
                 << r.err;
         }
     }
+    // The model's name in capitals finds the list's in small letters.
+    writeText("cuboid.mtl", "newmtl red\nKd 1 0 0\n\nnewmtl slate\nKd 0.2 0.4 0.6\n\n"
+                            "newmtl brick\nKd 1 1 1\nmap_Kd Textures/TEST.PNG\n");
+    writeText("list.txt", "stone.raw test.raw end");
+    ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm"), "--textures", path("list.txt")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes m = readBytes("c.vxm");
+    EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), 1);
+    EXPECT_NE(r.out.find("slot 1: Textures/TEST.PNG"), std::string::npos) << r.out;
 }
 
 TEST_F(Import, RefusesBadArgumentsAndInputsWithDistinctStatuses) {

@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <stb_image.h>
-#include <stb_image_resize.h>
-
 #include "commands.h"
 #include "common.h"
 
@@ -68,47 +65,29 @@ int pictureToRaw(const std::string& in, const std::string& out, bool fit) {
     const char* const name = "texture";
     FILE* file = std::fopen(in.c_str(), "rb");
     if (!file) return fail(StatusUnreadable, name, "cannot open " + in + ": " + strerror(errno));
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load_from_file(file, &width, &height, &channels, 4);
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool readFault = std::ferror(file) != 0;
     std::fclose(file);
-    if (!pixels)
-        return fail(StatusUnreadable, name,
-                    "cannot read " + in + " as a picture: " + stbi_failure_reason());
-    std::vector<unsigned char> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
-    stbi_image_free(pixels);
-
-    if (width != Side || height != Side) {
-        if (!fit)
-            return fail(StatusDoesNotFit, name,
-                        format("%s is %dx%d pixels; a texture is 32x32 (--fit scales and crops "
-                               "it)",
-                               in.c_str(), width, height));
-        const int side = std::min(width, height);
-        const int x0 = (width - side) / 2, y0 = (height - side) / 2;
-        std::vector<unsigned char> square(Side * Side * 4);
-        if (!stbir_resize_uint8_generic(&rgba[(size_t(y0) * size_t(width) + size_t(x0)) * 4], side,
-                                        side, width * 4, square.data(), Side, Side, Side * 4, 4, 3,
-                                        0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
-                                        STBIR_COLORSPACE_SRGB, nullptr))
-            return fail(StatusUnreadable, name, "cannot scale " + in);
-        rgba.swap(square);
-    }
-
-    const bool hasAlpha = channels == 2 || channels == 4;
-    for (int i = 0; i < Side * Side; i++) {
-        const unsigned char* p = &rgba[size_t(i) * 4];
-        uint16_t texel = rgb565FromRgb8(p[0], p[1], p[2]);
-        if (hasAlpha) {
-            if (p[3] < 128)
-                texel = 0;
-            else if (texel == 0)
-                texel = 0x0020;
-        }
-        Texture[i] = texel;
-    }
-    Z3D_FileResult saved = Z3D_SaveTextureChecked(out.c_str(), 0);
-    if (saved != Z3D_FileOK)
-        return fail(StatusCannotWrite, name, "cannot write " + out + ": " + Z3D_FileReason(saved));
+    if (readFault) return fail(StatusUnreadable, name, "cannot read " + in);
+    Picture picture;
+    std::string error;
+    if (!decodePicture(bytes.data(), bytes.size(), picture, error))
+        return fail(StatusUnreadable, name, "cannot read " + in + " as a picture: " + error);
+    if ((picture.width != Side || picture.height != Side) && !fit)
+        return fail(StatusDoesNotFit, name,
+                    format("%s is %dx%d pixels; a texture is 32x32 (--fit scales and crops "
+                           "it)",
+                           in.c_str(), picture.width, picture.height));
+    uint16_t texels[Z3D_TextureTexels];
+    if (!texelsOfPicture(picture, texels))
+        return fail(StatusUnreadable, name, "cannot scale " + in);
+    const std::vector<unsigned char> raw = rawTextureBytes(texels);
+    if (!replaceFile(out, raw.data(), raw.size(), error))
+        return fail(StatusCannotWrite, name, error);
     return StatusOK;
 }
 

@@ -288,6 +288,45 @@ int readTextureList(const std::string& path, TextureList& list, std::string& err
     return StatusOK;
 }
 
+bool addTextureNames(const TextureList& list, const std::vector<std::string>& names,
+                     std::string& error) {
+    FILE* file = std::fopen(list.path.c_str(), "rb");
+    if (!file) {
+        error =
+            format("cannot open the texture list %s: %s", list.path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    const bool readFault = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFault) {
+        error = format("cannot read the texture list %s", list.path.c_str());
+        return false;
+    }
+    // The names take the first list.names.size() words; a word after them is the one that
+    // ended the list (no name is ignored when names are added), and the new ones go before it.
+    size_t marker = std::string::npos, words = 0;
+    for (size_t at = 0; at < text.size() && marker == std::string::npos;) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) at++;
+        size_t end = at;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) end++;
+        if (end > at && words++ == list.names.size()) marker = at;
+        at = end;
+    }
+    std::string added;
+    for (const std::string& name : names) added += name + "\n";
+    if (marker != std::string::npos)
+        text.insert(marker, added);
+    else
+        text +=
+            (text.empty() || std::isspace(static_cast<unsigned char>(text.back())) ? "" : "\n") +
+            added;
+    return replaceFile(list.path, text.data(), text.size(), error);
+}
+
 int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list) {
     const std::string* path = args.value("textures");
     if (!path) return StatusOK;
@@ -520,8 +559,8 @@ std::vector<unsigned char> rawTextureBytes(const uint16_t texels[Z3D_TextureTexe
     return bytes;
 }
 
-bool encodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
-                   std::vector<unsigned char>& out) {
+bool encodePicture(PictureFormat format, int width, int height, int channels,
+                   const unsigned char* pixels, std::vector<unsigned char>& out) {
     auto append = [](void* context, void* data, int size) {
         auto* bytes = static_cast<unsigned char*>(data);
         auto* into = static_cast<std::vector<unsigned char>*>(context);
@@ -529,13 +568,14 @@ bool encodePicture(PictureFormat format, int width, int height, const unsigned c
     };
     switch (format) {
     case PictureFormat::Png:
-        return stbi_write_png_to_func(append, &out, width, height, 3, rgb, width * 3) != 0;
+        return stbi_write_png_to_func(append, &out, width, height, channels, pixels,
+                                      width * channels) != 0;
     case PictureFormat::Bmp:
-        return stbi_write_bmp_to_func(append, &out, width, height, 3, rgb) != 0;
+        return stbi_write_bmp_to_func(append, &out, width, height, channels, pixels) != 0;
     case PictureFormat::Tga:
-        return stbi_write_tga_to_func(append, &out, width, height, 3, rgb) != 0;
+        return stbi_write_tga_to_func(append, &out, width, height, channels, pixels) != 0;
     case PictureFormat::Jpeg:
-        return stbi_write_jpg_to_func(append, &out, width, height, 3, rgb, 95) != 0;
+        return stbi_write_jpg_to_func(append, &out, width, height, channels, pixels, 95) != 0;
     }
     return false;
 }

@@ -101,6 +101,11 @@ struct TextureList {
 // counted in ignored. Returns StatusOK or StatusUnreadable (a missing list, a folder, a FIFO),
 // with the reason in error.
 int readTextureList(const std::string& path, TextureList& list, std::string& error);
+// Adds names to the end of a list's names, just before the word that ends it (or at the end of
+// the file), leaving the rest of the file as it was; the list is replaced in one rename. The
+// list must have no ignored names. False with the reason in error.
+bool addTextureNames(const TextureList& list, const std::vector<std::string>& names,
+                     std::string& error);
 // The list named by the option --textures, if given: read, with a note on standard error for
 // ignored names. Returns StatusOK or the status to exit with (the message already printed).
 int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list);
@@ -190,10 +195,10 @@ bool texelsOfPicture(const Picture& picture, uint16_t texels[Z3D_TextureTexels])
 // A raw texture file's 2048 bytes: the texels little-endian, row by row.
 std::vector<unsigned char> rawTextureBytes(const uint16_t texels[Z3D_TextureTexels]);
 
-// width x height pixels of 8-bit RGB, top row first, encoded in format (JPEG at quality 95, the
-// only lossy one) and appended to out. False when the encoder fails.
-bool encodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
-                   std::vector<unsigned char>& out);
+// width x height pixels of channels (3: RGB, 4: RGBA) bytes, top row first, encoded in format
+// (JPEG at quality 95, the only lossy one) and appended to out. False when the encoder fails.
+bool encodePicture(PictureFormat format, int width, int height, int channels,
+                   const unsigned char* pixels, std::vector<unsigned char>& out);
 
 } // namespace ostra
 

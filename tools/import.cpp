@@ -25,7 +25,7 @@ namespace {
 const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
     "                    [--normals OUT.nrm] [--max-triangles N] [--up AXIS]\n"
-    "                    [--rotate X,Y,Z] [--light X,Y,Z [--ambient A]]\n"
+    "                    [--rotate X,Y,Z] [--light X,Y,Z [--ambient A]] [--add-textures]\n"
     "\n"
     "Reads IN in any format of the Open Asset Import Library (Wavefront OBJ with its MTL,\n"
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
@@ -53,7 +53,10 @@ const char* const ImportHelp =
     "    in the designer's format, matched by file name without folder and extension and in\n"
     "    any case, so Brick.PNG matches brick.raw), or without a list the textures take slots\n"
     "    0, 1, 2 ...\n"
-    "    in the order the triangles first use them;\n"
+    "    in the order the triangles first use them; a picture carried inside IN (glTF and\n"
+    "    glb, FBX, ...) is turned into a raw texture beside OUT, named after both\n"
+    "    (OUT-0.raw for glTF's first picture), found in the list under that name, and with\n"
+    "    --add-textures added to the list before its end word when it is not there yet;\n"
     "  - texture coordinates (0..1 across the picture, v up from its bottom as modellers\n"
     "    give it) become texels U = round(u x 31) and V = round((1 - v) x 31), V counted\n"
     "    from the top row; values within 0.0001 of a whole number are taken as that number;\n"
@@ -145,6 +148,7 @@ struct ImportRequest {
     Fit fit;
     TextureList list;
     bool haveList = false;
+    bool addTextures = false; // --add-textures: embedded pictures not in the list join it
     size_t maxTriangles = ModelCapacity; // more after merging are simplified away
     bool maxGiven = false;               // --max-triangles, rather than the model's capacity
     ReadLimits limits;
@@ -326,6 +330,9 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     if (int status = parseOrientation(args, request)) return status;
     if (int status = parseLight(args, request)) return status;
     request.haveList = args.has("textures");
+    request.addTextures = args.has("add-textures");
+    if (request.addTextures && !request.haveList)
+        return fail(StatusUsage, name, "--add-textures adds to a list: give --textures LIST too");
     return readTextureListOption(args, name, request.list);
 }
 
@@ -590,41 +597,157 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-int textureSlot(const ImportRequest& request, Material& material,
-                std::vector<std::string>& slotNames) {
+// A picture the model file carries, to be written as a raw texture beside the model.
+struct EmbeddedTexture {
+    std::string source; // its name in the model file ("*0")
+    std::string path;   // the raw texture file
+    std::string listed; // the name added to the list, or "" when it is not added
+    int slot = -1;
+    uint16_t texels[Z3D_TextureTexels];
+};
+
+// The slots given so far, and the embedded pictures to write.
+struct TexturePlan {
+    std::vector<std::string> slotNames; // without a list: the texture of each slot, lower case
+    std::vector<EmbeddedTexture> embedded;
+};
+
+// The raw texture file for an embedded picture: beside the model, named after it and the
+// picture ("house.vxm" and "*0" give "house-0.raw"); only letters, digits, '-' and '_' are kept
+// of the picture's own name.
+std::string embeddedRawPath(const ImportRequest& request, const std::string& texture) {
+    std::string id;
+    for (char c : texture[0] == '*' ? texture.substr(1) : stem(texture))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') id += c;
+    const size_t slash = request.out.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : request.out.substr(0, slash + 1);
+    return folder + stem(request.out) + "-" + (id.empty() ? "picture" : id) + ".raw";
+}
+
+// The name under which the list finds the raw file: its file name when the list lies in the
+// same folder, else its full path. Empty when that path holds white space, which would split
+// it into two names.
+std::string listedName(const TextureList& list, const std::string& rawPath) {
+    const size_t slash = rawPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : rawPath.substr(0, slash + 1);
+    const std::string file = rawPath.substr(folder.size());
+    const size_t listSlash = list.path.rfind('/');
+    const std::string listFolder =
+        listSlash == std::string::npos ? "" : list.path.substr(0, listSlash + 1);
+    std::string name = file;
+    if (folder != listFolder) {
+        char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+        if (!real) return "";
+        name = std::string(real) + "/" + file;
+        std::free(real);
+    }
+    for (char c : name)
+        if (std::isspace(static_cast<unsigned char>(c))) return "";
+    return name;
+}
+
+// The slot of a material's texture: its place in the list, or without a list the next free
+// slot in the order the triangles first use the textures. A picture embedded in the model is
+// turned into texels here and known by its raw file's name; with --add-textures one that the
+// list lacks takes the next slot after the list's names. Prints the choice.
+int textureSlot(const ImportRequest& request, Material& material, TexturePlan& plan) {
     if (material.slot >= 0) return StatusOK;
+    EmbeddedTexture picture;
+    const bool embedded = !material.embedded.empty();
+    if (embedded) {
+        Picture decoded;
+        std::string error;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(material.embedded.data());
+        if (!decodePicture(bytes, material.embedded.size(), decoded, error) ||
+            !texelsOfPicture(decoded, picture.texels))
+            return fail(StatusUnreadable, "import",
+                        format("%s: cannot read its embedded picture %s: %s", request.in.c_str(),
+                               shown(material.texture).c_str(), error.c_str()));
+        picture.source = material.texture;
+        picture.path = embeddedRawPath(request, material.texture);
+    }
     // Pictures travel between systems that differ on case (TEST.PNG in a model, test.raw in
     // the list), so names are compared without it.
-    const std::string wanted = lowerCase(stem(material.texture));
+    const std::string wanted = lowerCase(stem(embedded ? picture.path : material.texture));
     if (request.haveList) {
         const TextureList& list = request.list;
         for (size_t s = 0; s < list.names.size() && material.slot < 0; s++)
             if (lowerCase(stem(list.names[s])) == wanted) material.slot = int(s);
+        for (const EmbeddedTexture& e : plan.embedded)
+            if (material.slot < 0 && !e.listed.empty() && lowerCase(stem(e.path)) == wanted)
+                material.slot = e.slot;
+        if (material.slot < 0 && embedded && request.addTextures) {
+            int added = 0;
+            for (const EmbeddedTexture& e : plan.embedded) added += !e.listed.empty();
+            material.slot = int(list.names.size()) + added;
+            if (material.slot >= Z3D_TextureSlots || list.ignored > 0)
+                return fail(StatusDoesNotFit, "import",
+                            format("%s: the texture list %s has no free slot for its picture %s",
+                                   request.in.c_str(), list.path.c_str(),
+                                   shown(material.texture).c_str()));
+            picture.listed = listedName(list, picture.path);
+            if (picture.listed.empty())
+                return fail(StatusDoesNotFit, "import",
+                            format("%s cannot be named in the texture list %s: its path holds "
+                                   "white space",
+                                   shown(picture.path).c_str(), list.path.c_str()));
+        }
         if (material.slot < 0)
-            return fail(StatusDoesNotFit, "import",
-                        format("%s: its texture %s is not in the texture list %s",
-                               request.in.c_str(), material.texture.c_str(), list.path.c_str()));
+            return fail(
+                StatusDoesNotFit, "import",
+                format("%s: its texture %s is not in the texture list %s%s", request.in.c_str(),
+                       shown(material.texture).c_str(), list.path.c_str(),
+                       embedded ? (" (--add-textures adds it as " + picture.path + ")").c_str()
+                                : ""));
     } else {
-        auto known = std::find(slotNames.begin(), slotNames.end(), wanted);
-        if (known == slotNames.end()) {
-            if (slotNames.size() == size_t(Z3D_TextureSlots))
+        std::vector<std::string>& names = plan.slotNames;
+        auto known = std::find(names.begin(), names.end(), wanted);
+        if (known == names.end()) {
+            if (names.size() == size_t(Z3D_TextureSlots))
                 return fail(
                     StatusDoesNotFit, "import",
                     format("%s uses more than %d textures", request.in.c_str(), Z3D_TextureSlots));
-            slotNames.push_back(wanted);
-            known = slotNames.end() - 1;
+            names.push_back(wanted);
+            known = names.end() - 1;
         }
-        material.slot = int(known - slotNames.begin());
+        material.slot = int(known - names.begin());
     }
-    std::printf("slot %d: %s\n", material.slot, material.texture.c_str());
+    if (embedded) {
+        picture.slot = material.slot;
+        plan.embedded.push_back(picture);
+        std::printf("slot %d: %s, embedded, as %s\n", material.slot,
+                    shown(material.texture).c_str(), shown(picture.path).c_str());
+    } else {
+        std::printf("slot %d: %s\n", material.slot, shown(material.texture).c_str());
+    }
+    return StatusOK;
+}
+
+// The embedded pictures as raw textures beside the model, and the names --add-textures adds
+// to the list, before the model itself is written.
+int writeTextures(const ImportRequest& request, const TexturePlan& plan) {
+    std::string error;
+    std::vector<std::string> added;
+    for (const EmbeddedTexture& e : plan.embedded) {
+        const std::vector<unsigned char> raw = rawTextureBytes(e.texels);
+        if (!replaceFile(e.path, raw.data(), raw.size(), error))
+            return fail(StatusCannotWrite, "import", error);
+        if (!e.listed.empty()) added.push_back(e.listed);
+    }
+    if (added.empty()) return StatusOK;
+    if (!addTextureNames(request.list, added, error))
+        return fail(StatusCannotWrite, "import", error);
+    for (size_t k = 0; k < added.size(); k++)
+        std::printf("%s: added %s as slot %zu\n", request.list.path.c_str(), added[k].c_str(),
+                    request.list.names.size() + k);
     return StatusOK;
 }
 
 // The model's triangles: corners, colours, texture slots and texels from the materials; then
 // the header.
-int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh, ModelData& model) {
+int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh, ModelData& model,
+               TexturePlan& textures) {
     std::vector<Material>& materials = scene.materials;
-    std::vector<std::string> slotNames;
     int flatForLackOfUv = 0;
     model.points = mesh.points;
     for (size_t n = 0; n < mesh.corners.size(); n++) {
@@ -639,7 +762,7 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
             if (!t.hasUv) {
                 flatForLackOfUv++;
             } else {
-                if (int status = textureSlot(request, *material, slotNames)) return status;
+                if (int status = textureSlot(request, *material, textures)) return status;
                 int32_t u[3], v[3];
                 const double us[3] = {t.corners[0].uv[0], t.corners[1].uv[0], t.corners[2].uv[0]};
                 const double vs[3] = {t.corners[0].uv[1], t.corners[1].uv[1], t.corners[2].uv[1]};
@@ -719,7 +842,7 @@ int runImport(int argc, char** argv, int first) {
     if (!parseArguments(argc, argv, first,
                         {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
                          "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
-                        {"allow-outside"}, args, error))
+                        {"allow-outside", "add-textures"}, args, error))
         return fail(StatusUsage, "import", error + "; see ostra import --help");
     if (args.help) {
         std::fputs(ImportHelp, stdout);
@@ -739,7 +862,9 @@ int runImport(int argc, char** argv, int first) {
     noteCollapsed(request, mesh);
     if (int status = checkCounts(request, mesh)) return status;
     ModelData model;
-    if (int status = buildModel(request, scene, mesh, model)) return status;
+    TexturePlan textures;
+    if (int status = buildModel(request, scene, mesh, model, textures)) return status;
+    if (int status = writeTextures(request, textures)) return status;
     if (int status = writeOutputs(request, model)) return status;
     printSummary(request, model, place, simplified);
     return StatusOK;

@@ -80,6 +80,28 @@ Material readMaterial(const aiMaterial* source) {
     return material;
 }
 
+// The picture a scene carries for a texture name ("*0" in glTF, a file name in others), as a
+// picture file's bytes: compressed ones as they are, plain texel arrays (BGRA) as a PNG.
+std::string embeddedPicture(const aiScene* scene, const std::string& texture) {
+    const aiTexture* picture =
+        texture.empty() ? nullptr : scene->GetEmbeddedTexture(texture.c_str());
+    if (!picture || !picture->pcData || picture->mWidth == 0) return "";
+    if (picture->mHeight == 0)
+        return std::string(reinterpret_cast<const char*>(picture->pcData), picture->mWidth);
+    const size_t count = size_t(picture->mWidth) * picture->mHeight;
+    if (count > (size_t(1) << 26)) return ""; // no texture needs more than 64 million texels
+    std::vector<unsigned char> rgba(count * 4);
+    for (size_t i = 0; i < count; i++) {
+        const aiTexel& t = picture->pcData[i];
+        rgba[i * 4] = t.r, rgba[i * 4 + 1] = t.g, rgba[i * 4 + 2] = t.b, rgba[i * 4 + 3] = t.a;
+    }
+    std::vector<unsigned char> png;
+    if (!encodePicture(PictureFormat::Png, int(picture->mWidth), int(picture->mHeight), 4,
+                       rgba.data(), png))
+        return "";
+    return std::string(png.begin(), png.end());
+}
+
 static_assert(std::is_trivially_copyable<SourceTriangle>::value, "triangles cross a pipe as bytes");
 
 // ---------------------------------------------------------------------------------------------
@@ -597,6 +619,7 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
         Material material = readMaterial(scene->mMaterials[m]);
         append(answer, material.colour);
         appendText(answer, material.texture);
+        appendText(answer, embeddedPicture(scene, material.texture));
     }
     importer.FreeScene();
     return answer;
@@ -772,7 +795,7 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     }
     for (uint32_t m = 0; ok && m < materials; m++) {
         Material material;
-        ok = r.value(material.colour) && r.text(material.texture);
+        ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded);
         data.materials.push_back(material);
     }
     if (!ok) {

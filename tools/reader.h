@@ -27,6 +27,9 @@ struct Material {
     uint16_t colour = 0;
     std::string texture; // empty: flat
     int slot = -1;       // the texture's slot, once a triangle uses it
+    // A picture that the file carries inside it (glTF and glb, FBX, ...), as the bytes of a
+    // picture file (PNG, JPEG, ...); empty when the texture names a file of its own.
+    std::string embedded;
 };
 
 // What the import takes from a scene: its triangles, its materials and the faces it skipped.

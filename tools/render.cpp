@@ -84,7 +84,7 @@ bool writePicture(SDL_Surface* surface, PictureFormat type, const std::string& p
             rgb8FromRgb565(row[x], &rgb[(size_t(y) * ScreenWidth + size_t(x)) * 3]);
     }
     std::vector<unsigned char> encoded;
-    if (!encodePicture(type, ScreenWidth, ScreenHeight, rgb.data(), encoded)) {
+    if (!encodePicture(type, ScreenWidth, ScreenHeight, 3, rgb.data(), encoded)) {
         error = "cannot encode the picture for " + path;
         return false;
     }

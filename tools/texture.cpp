@@ -53,7 +53,7 @@ int rawToPicture(const std::string& in, const std::string& out, PictureFormat ty
     unsigned char rgb[Side * Side * 3];
     for (int i = 0; i < Side * Side; i++) rgb8FromRgb565(Texture[i], &rgb[i * 3]);
     std::vector<unsigned char> encoded;
-    if (!encodePicture(type, Side, Side, rgb, encoded))
+    if (!encodePicture(type, Side, Side, 3, rgb, encoded))
         return fail(StatusCannotWrite, name, "cannot encode the picture for " + out);
     std::string error;
     if (!replaceFile(out, encoded.data(), encoded.size(), error))

@@ -207,4 +207,46 @@ inline std::string objOf(const IndexedMesh& mesh) {
     return obj;
 }
 
+// A binary glTF (.glb) of one triangle with texture coordinates (0, 0), (1, 0), (0, 1), whose
+// material's base colour texture is the picture file carried in the glb's own buffer (so the
+// import library names it "*0").
+inline std::vector<uint8_t> glbWithPicture(const std::vector<uint8_t>& picture,
+                                           const std::string& mimeType = "image/png") {
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float uvs[6] = {0, 0, 1, 0, 0, 1};
+    std::vector<uint8_t> bin(60);
+    std::memcpy(bin.data(), positions, 36); // little-endian floats, as glTF stores them
+    std::memcpy(bin.data() + 36, uvs, 24);
+    bin.insert(bin.end(), picture.begin(), picture.end());
+    while (bin.size() % 4) bin.push_back(0);
+    std::string json =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":0}]}],)"
+        R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
+        R"("textures":[{"source":0}],"images":[{"bufferView":2,"mimeType":")" +
+        mimeType + R"("}],"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
+        R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},)"
+        R"({"buffer":0,"byteOffset":36,"byteLength":24},)"
+        R"({"buffer":0,"byteOffset":60,"byteLength":)" +
+        std::to_string(picture.size()) +
+        R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+        R"("min":[0,0,0],"max":[1,1,0]},{"bufferView":1,"componentType":5126,"count":3,)"
+        R"("type":"VEC2"}]})";
+    while (json.size() % 4) json += ' ';
+    std::vector<uint8_t> glb;
+    auto u32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; k++) glb.push_back(uint8_t(v >> (8 * k)));
+    };
+    u32(0x46546C67); // "glTF"
+    u32(2);
+    u32(uint32_t(12 + 8 + json.size() + 8 + bin.size()));
+    u32(uint32_t(json.size()));
+    u32(0x4E4F534A); // "JSON"
+    glb.insert(glb.end(), json.begin(), json.end());
+    u32(uint32_t(bin.size()));
+    u32(0x004E4942); // "BIN"
+    glb.insert(glb.end(), bin.begin(), bin.end());
+    return glb;
+}
+
 #endif

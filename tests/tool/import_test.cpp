@@ -4,10 +4,20 @@
 #include "tooltest.h"
 
 #include <array>
+#include <set>
 
 #include "build.h"
 
 namespace {
+
+// The nearest of top + 1 levels to an 8-bit value, found by search (no ties: 255 and top are
+// odd).
+int nearestLevel(int byte, int top) {
+    int best = 0;
+    for (int level = 1; level <= top; level++)
+        if (std::abs(level * 255 - byte * top) < std::abs(best * 255 - byte * top)) best = level;
+    return best;
+}
 
 using Position = std::array<int, 3>; // X, stored Y, Z
 
@@ -379,6 +389,80 @@ TEST_F(Import, GivesTexturesTheSlotsOfTheList) {
     const Bytes m = readBytes("c.vxm");
     EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), 1);
     EXPECT_NE(r.out.find("slot 1: Textures/TEST.PNG"), std::string::npos) << r.out;
+}
+
+// A picture inside a glb becomes a raw texture beside the model, "m-0.raw" for the model
+// "m.vxm" and the picture "*0"; --add-textures puts its name into the list before the word
+// that ends it, and the next import finds it there by name.
+TEST_F(Import, EmbeddedPicturesBecomeRawTexturesBesideTheModel) {
+    // 32x32 pixels, each its own colour: r = 8x, g = 8y, b = 255 - 4(x + y).
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            rgb.insert(rgb.end(), {uint8_t(8 * x), uint8_t(8 * y), uint8_t(255 - 4 * (x + y))});
+    std::vector<uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<uint8_t*>(data);
+            static_cast<std::vector<uint8_t>*>(context)->insert(
+                static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + size);
+        },
+        &png, 32, 32, 3, rgb.data(), 32 * 3);
+    writeBytes("m.glb", glbWithPicture(png));
+    std::filesystem::create_directory(path("out"));
+
+    ToolRun r = run({"import", path("m.glb"), path("out/m.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_NE(r.out.find("slot 0: *0, embedded, as " + path("out/m-0.raw")), std::string::npos)
+        << r.out;
+    const Bytes raw = readBytes("out/m-0.raw");
+    ASSERT_EQ(raw.size(), 2048u);
+    // Each channel to the nearest level, found by search as for ostra texture.
+    for (int i = 0; i < 1024; i++) {
+        const uint8_t* p = &rgb[size_t(i) * 3];
+        const uint16_t want = uint16_t(nearestLevel(p[0], 31) << 11 | nearestLevel(p[1], 63) << 5 |
+                                       nearestLevel(p[2], 31));
+        ASSERT_EQ(le16(raw, size_t(i) * 2), want) << "texel " << i;
+    }
+    Bytes m = readBytes("out/m.vxm");
+    EXPECT_EQ(le32(m, triangleOffset(m, 0) + 36), 1) << "textured";
+    EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), 0);
+
+    // The list lacks it: refused, and --add-textures adds it after stone.raw, before "end".
+    writeText("out/list.txt", "stone.raw\nend\nafter the end\n");
+    const std::vector<std::string> withList = {"import", path("m.glb"), path("out/m.vxm"),
+                                               "--textures", path("out/list.txt")};
+    r = run(withList);
+    EXPECT_EQ(r.status, DoesNotFit) << r.err;
+    EXPECT_NE(r.err.find("--add-textures adds it as"), std::string::npos) << r.err;
+    std::vector<std::string> adding = withList;
+    adding.push_back("--add-textures");
+    r = run(adding);
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_EQ(readText("out/list.txt"), "stone.raw\nm-0.raw\nend\nafter the end\n");
+    EXPECT_NE(r.out.find("added m-0.raw as slot 1"), std::string::npos) << r.out;
+    m = readBytes("out/m.vxm");
+    EXPECT_EQ(le32(m, triangleOffset(m, 0) + 44), 1);
+    // Found by name from now on; the list stays as it is.
+    r = run(withList);
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_EQ(readText("out/list.txt"), "stone.raw\nm-0.raw\nend\nafter the end\n");
+    // And render fills slot 1 from it: the model's one triangle is drawn with its texels.
+    writeBytes("out/stone.raw", Bytes(2048, 0));
+    r = run(
+        {"render", path("out/m.vxm"), path("out/view.png"), "--textures", path("out/list.txt")});
+    EXPECT_EQ(r.status, Done) << r.err;
+    const Picture view = readPng("out/view.png");
+    std::set<std::vector<int>> colours;
+    for (int y = 0; y < view.height; y++)
+        for (int x = 0; x < view.width; x++)
+            colours.insert(std::vector<int>(view.at(x, y), view.at(x, y) + 3));
+    EXPECT_GT(colours.size(), 50u) << "the picture's many colours, not one flat colour";
+
+    r = run({"import", path("m.glb"), path("x.vxm"), "--add-textures"});
+    EXPECT_EQ(r.status, BadArguments) << r.err;
+    EXPECT_NE(r.err.find("give --textures LIST too"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("x.vxm"));
 }
 
 TEST_F(Import, RefusesBadArgumentsAndInputsWithDistinctStatuses) {

@@ -8,6 +8,7 @@
 #define _FILE_OFFSET_BITS 64
 #include "ostra3d.h"
 
+#include "bmpheader.h"
 #include "safefiles.h"
 
 #include <cerrno>
@@ -134,9 +135,9 @@ const char* Z3D_FileResultText(Z3D_FileResult result) {
 const char* Z3D_FileReason(Z3D_FileResult result) {
     static char text[160];
     bool system = result == Z3D_FileCannotOpen || result == Z3D_FileWriteFailed ||
-                  result == Z3D_FileReadFailed;
+                  result == Z3D_FileReadFailed || result == Z3D_FileBadPicture;
     if (!system || lastReason == 0) return Z3D_FileResultText(result);
-    snprintf(text, sizeof text, "%s: %s", Z3D_FileResultText(result), SafeFile_Reason(lastReason));
+    snprintf(text, sizeof text, "%s: %s", Z3D_FileResultText(result), BmpHeader_Reason(lastReason));
     return text;
 }
 
@@ -264,8 +265,22 @@ void Z3D_SaveTexture(const char* path, int slot) {
 #if OSTRA_DESKTOP
 Z3D_FileResult Z3D_LoadTextureBMPChecked(const char* path, int slot) {
     if (!validSlot(slot)) return Z3D_FileBadSlot;
-    SDL_RWops* source = SDL_RWFromFile(path, "rb");
-    if (!source) return Z3D_FileCannotOpen;
+    lastReason = 0;
+    Z3D_FileResult opened = Z3D_FileOK;
+    FILE* file = openToLoad(path, opened);
+    if (!file) return opened;
+    // The header first: a picture declaring more than 4096x4096 pixels never reaches SDL's
+    // decoder, which would allocate for all of them.
+    BmpHeader header;
+    if (int reason = BmpHeader_Read(file, header)) {
+        fclose(file);
+        return failedWith(Z3D_FileBadPicture, reason);
+    }
+    SDL_RWops* source = SDL_RWFromFP(file, 1);
+    if (!source) {
+        fclose(file);
+        return Z3D_FileNoMemory;
+    }
     SDL_Surface* picture = SDL_LoadBMP_RW(source, 1);
     if (!picture) return Z3D_FileBadPicture;
     if (picture->w < 32 || picture->h < 32) {

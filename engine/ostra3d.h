@@ -302,7 +302,9 @@ void Z3D_LoadTexture(const char* path, int slot);
 void Z3D_SaveTexture(const char* path, int slot);
 #if OSTRA_DESKTOP
 // Top-left 32x32 pixels of a BMP into slot: RGB565 pictures copied unchanged, other depths
-// converted through SDL; a picture smaller than 32x32 leaves the slot unchanged.
+// converted through SDL; a picture smaller than 32x32 leaves the slot unchanged. Only regular
+// files are read, and a header declaring more than 4096x4096 pixels is refused before SDL
+// decodes (and allocates for) anything.
 Z3D_FileResult Z3D_LoadTextureBMPChecked(const char* path, int slot);
 void Z3D_LoadTextureBMP(const char* path, int slot);
 #endif

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "bmpbomb.h"
 #include "ostra3d.h"
 #include "scratch_folder.h"
 
@@ -132,6 +133,8 @@ TEST_F(BmpTextures, UnusablePicturesLeaveTheStoreAlone) {
         {"32 wide, 31 high", true, makeBmp(Format::Rgb565, 32, 31, pattern), 1, Z3D_FileBadPicture},
         {"31 wide, 40 high", true, makeBmp(Format::Rgb565, 31, 40, pattern), 2, Z3D_FileBadPicture},
         {"not a picture", true, Bytes(3000, 'B'), 3, Z3D_FileBadPicture},
+        // Refused from its header, before the decoder allocates for 900 million pixels.
+        {"30000x30000 in 80 bytes", true, runLengthBomb(30000), 4, Z3D_FileBadPicture},
         {"slot 64", true, makeBmp(Format::Bgr24, 32, 32, pattern), 64, Z3D_FileBadSlot},
         {"slot -1", true, makeBmp(Format::Bgr24, 32, 32, pattern), -1, Z3D_FileBadSlot},
     };
@@ -146,6 +149,19 @@ TEST_F(BmpTextures, UnusablePicturesLeaveTheStoreAlone) {
         Z3D_LoadTextureBMP(path.c_str(), c.slot);
         EXPECT_TRUE(storeUnchanged());
     }
+    std::string path = folder.path("bad.bmp");
+    ASSERT_TRUE(writeFile(path, runLengthBomb(30000)));
+    EXPECT_STREQ(Z3D_FileReason(Z3D_LoadTextureBMPChecked(path.c_str(), 4)),
+                 "not a picture of at least 32x32: larger than 4096x4096 pixels");
+
+    // A FIFO is refused without waiting for a writer (the alarm only ends a load that hangs).
+    std::string fifo = folder.path("fifo.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    alarm(20);
+    Z3D_FileResult got = Z3D_LoadTextureBMPChecked(fifo.c_str(), 4);
+    alarm(0);
+    EXPECT_STREQ(Z3D_FileReason(got), "cannot open: not a regular file");
+    EXPECT_TRUE(storeUnchanged());
 }
 
 } // namespace

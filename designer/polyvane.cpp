@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics2d.h"
+#include "bmpheader.h"
 #include "safefiles.h"
 #include "session.h"
 #include "texlist.h"
@@ -71,9 +72,23 @@ void SetupProgram() {
 }
 
 // Every picture is needed on every frame, so one that cannot be read ends start-up here rather
-// than as a crash at the first blit.
+// than as a crash at the first blit. The file is opened without waiting (a FIFO is refused) and
+// its header read first, so a picture that declares more than 4096x4096 pixels costs nothing.
 static SDL_Surface* loadPicture(const char* file) {
-    SDL_Surface* picture = SDL_LoadBMP(file);
+    int reason = 0;
+    std::FILE* in = SafeFile_FOpenRead(file, &reason);
+    BmpHeader header;
+    if (in && (reason = BmpHeader_Read(in, header)) != 0) {
+        std::fclose(in);
+        in = nullptr;
+    }
+    if (!in) {
+        std::fprintf(stderr, "Couldn't load picture %s: %s\n", file, BmpHeader_Reason(reason));
+        std::exit(NoPicture);
+    }
+    SDL_RWops* source = SDL_RWFromFP(in, 1);
+    if (!source) std::fclose(in);
+    SDL_Surface* picture = source ? SDL_LoadBMP_RW(source, 1) : nullptr;
     if (!picture) {
         std::fprintf(stderr, "Couldn't load picture %s: %s\n", file, SDL_GetError());
         std::exit(NoPicture);

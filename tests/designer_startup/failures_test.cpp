@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "bmpbomb.h"
 #include "polyvane.h"
 #include "workspace.h"
 
@@ -45,6 +48,7 @@ TEST_F(StartUpFailure, UnreadablePictureEndsWithStatusThreeNamingIt) {
         std::vector<std::string> removed; // pictures taken away
         std::string notAPicture;          // a picture replaced by text
         std::string named;                // the file the message names
+        std::string bomb = "";            // instead of text: the big picture or a FIFO
     } cases[] = {
         // All gone: the first one loaded is named.
         {{"Polyvane", "Spectrum", "Ball3D", "BlueBall3D", "YellowBall3D", "IDBall1", "IDBall2",
@@ -58,19 +62,32 @@ TEST_F(StartUpFailure, UnreadablePictureEndsWithStatusThreeNamingIt) {
         {{"IDBall3"}, "", "IDBall3"},
         {{}, "BlueBall3D", "BlueBall3D"},
         {{}, "Polyvane", "Polyvane"},
+        // 80 bytes declaring 30000x30000 pixels, and a FIFO: refused before SDL sees them.
+        {{}, "Polyvane", "Polyvane", "larger than 4096x4096 pixels"},
+        {{}, "Ball3D", "Ball3D", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         for (const std::string& name : c.removed) unlink(("graphics/" + name + ".bmp").c_str());
-        if (!c.notAPicture.empty())
-            writeFile("graphics/" + c.notAPicture + ".bmp", "BM but not really a picture\n");
+        const std::string replaced = "graphics/" + c.notAPicture + ".bmp";
+        if (!c.notAPicture.empty() && c.bomb.empty())
+            writeFile(replaced, "BM but not really a picture\n");
+        if (c.bomb == "larger than 4096x4096 pixels") {
+            std::vector<uint8_t> bytes = runLengthBomb(30000);
+            writeFile(replaced, std::string(bytes.begin(), bytes.end()));
+        }
+        if (c.bomb == "not a regular file") {
+            unlink(replaced.c_str());
+            ASSERT_EQ(mkfifo(replaced.c_str(), 0644), 0);
+        }
         EXPECT_EXIT(
             {
                 setenv("SDL_VIDEODRIVER", "dummy", 1);
                 polyvane::PolyvaneMain();
             },
             ExitedWithCode(3),
-            MatchesRegex("Couldn't load picture graphics/" + c.named + "\\.bmp: [^\n]*\n"));
+            MatchesRegex("Couldn't load picture graphics/" + c.named +
+                         "\\.bmp: " + (c.bomb.empty() ? "[^\n]*" : c.bomb) + "\n"));
         bool echoed = true;
         readFile("output.txt", &echoed);
         EXPECT_FALSE(echoed) << "the texture list comes after every picture";

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bmpheader.h"
 #include "ostra2d.h"
 #include "ostra3d.h"
 #include "ostrajoy.h"
@@ -111,11 +112,18 @@ int main() {
     static Scene scene;
     LoadScene(ModelFile, scene);
     LoadTextureList(TextureList);
+    // The font's size comes from its header before the text module allocates for it; a file
+    // that is no picture to load (a FIFO, a 30000x30000 header) is never handed on.
     FontCells cells{6, 12};
-    if (!ReadFontCells(FontFile, cells))
+    int unusable = 0;
+    if (!ReadFontCells(FontFile, cells, &unusable) && !unusable)
         fprintf(stderr, "ostra-demo: %s is not a picture of %dx%d cells\n", FontFile, FontColumns,
                 FontRows);
-    TXT_Setup(FontFile, cells.width, cells.height, FontRows, FontColumns);
+    if (unusable)
+        fprintf(stderr, "ostra-demo: %s: %s; no text is shown\n", FontFile,
+                BmpHeader_Reason(unusable));
+    else
+        TXT_Setup(FontFile, cells.width, cells.height, FontRows, FontColumns);
 
     FitScene(scene, 80);
     SetCullNormals(scene);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bmpheader.h"
 #include "normals.h"
 #include "safefiles.h"
 #include "texlist.h"
@@ -112,18 +113,13 @@ int LoadTextureList(const char* path) {
     return slots;
 }
 
-bool ReadFontCells(const char* path, FontCells& cells) {
-    int reason = 0;
-    FILE* f = SafeFile_FOpenRead(path, &reason);
-    if (!f) return false;
-    unsigned char h[26];
-    const bool whole = fread(h, 1, sizeof h, f) == sizeof h;
-    fclose(f);
-    if (!whole) return false;
-    const long w = static_cast<int32_t>(h[18] | h[19] << 8 | h[20] << 16 | uint32_t(h[21]) << 24);
-    const long ht = static_cast<int32_t>(h[22] | h[23] << 8 | h[24] << 16 | uint32_t(h[25]) << 24);
-    if (w <= 0 || ht <= 0 || w % FontColumns || ht % FontRows) return false;
-    cells.width = static_cast<int>(w / FontColumns);
-    cells.height = static_cast<int>(ht / FontRows);
+bool ReadFontCells(const char* path, FontCells& cells, int* unusable) {
+    BmpHeader header;
+    int reason = BmpHeader_ReadFile(path, header);
+    if (unusable) *unusable = reason;
+    if (reason) return false;
+    if (header.width % FontColumns || header.height % FontRows) return false;
+    cells.width = header.width / FontColumns;
+    cells.height = header.height / FontRows;
     return true;
 }

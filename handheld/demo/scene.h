@@ -34,11 +34,13 @@ void SetCullNormals(Scene& scene);
 int LoadTextureList(const char* path);
 
 // The cell size of a font picture holding 16 x 6 cells, read from its BMP header; false when
-// the file cannot be read or its size does not split into such cells.
+// the file cannot be read or its size does not split into such cells. When unusable is given it
+// receives the reason (bmpheader.h) that the file is no picture to load at all: missing, not a
+// regular file, not a BMP, larger than 4096x4096; 0 when only the split into cells fails.
 struct FontCells {
     int width, height;
 };
-bool ReadFontCells(const char* path, FontCells& cells);
+bool ReadFontCells(const char* path, FontCells& cells, int* unusable = nullptr);
 constexpr int FontColumns = 16;
 constexpr int FontRows = 6;
 

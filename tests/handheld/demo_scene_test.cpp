@@ -1,6 +1,7 @@
 // The demo's model preparation: culling normals that the engine's culling keeps exactly the
 // faces towards the viewer with, fitting, the texture list and the font's cells.
 #include <cmath>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 
 #include "bmpfile.h"
 #include "build.h"
+#include "bmpbomb.h"
+#include "bmpheader.h"
 #include "scene.h"
 
 namespace {
@@ -224,5 +227,14 @@ TEST(DemoFont, CellsComeFromThePictureSize) {
         }
     }
     FontCells cells{0, 0};
-    EXPECT_FALSE(ReadFontCells("/nonexistent/ostra/Font.bmp", cells));
+    int unusable = 0;
+    EXPECT_FALSE(ReadFontCells("/nonexistent/ostra/Font.bmp", cells, &unusable));
+    EXPECT_EQ(unusable, ENOENT);
+
+    // 80 bytes declaring 30000x30000 pixels would split into cells of 1875x5000, and the text
+    // module would allocate 1.8 GB for them: the header refuses it first.
+    ScratchFile bomb("bomb.bmp");
+    bomb.write(runLengthBomb(30000));
+    EXPECT_FALSE(ReadFontCells(bomb.path(), cells, &unusable));
+    EXPECT_EQ(unusable, BmpHeader_TooLarge);
 }

@@ -281,10 +281,9 @@ TEST_F(ModelFiles, LargerCapacityTakesLargerModels) {
 // program padded) are left unread, and counted for the caller to mention.
 TEST_F(ModelFiles, BytesAfterTheLastRecordAreIgnoredAndCounted) {
     SmallModel want = makeSmallModel();
+    const Bytes padded = smallModelFile();
     std::string exact = folder.path("exact.vxm");
-    ASSERT_EQ(Z3D_SaveModelChecked(exact.c_str(), want.header, want.points, want.tris), Z3D_FileOK);
-    Bytes padded = readFile(exact);
-    ASSERT_EQ(padded.size(), 180u);
+    ASSERT_TRUE(writeFile(exact, padded));
     for (size_t extra : {size_t(1), size_t(4096)}) {
         SCOPED_TRACE(extra);
         Bytes bytes = padded;

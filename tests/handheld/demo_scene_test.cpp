@@ -19,6 +19,19 @@ namespace {
 class DemoScene : public testing::Test {
   protected:
     static void SetUpTestSuite() { engineSetup(); }
+    // A model of three points at these coordinates and `triangles` zeroed triangles.
+    static void setPoints(const int32_t corners[3][3], int triangles) {
+        scene.model = Model3D{};
+        scene.model.PointCount = 3;
+        scene.model.PolyCount = triangles;
+        for (int i = 0; i < 3; i++) {
+            scene.points[i] = PolyPoint3D{};
+            scene.points[i].X = corners[i][0];
+            scene.points[i].Y = corners[i][1];
+            scene.points[i].Z = corners[i][2];
+        }
+        for (int i = 0; i < triangles; i++) scene.triangles[i] = DeltaList3D{};
+    }
     static Scene scene;
 };
 Scene DemoScene::scene;
@@ -104,17 +117,8 @@ TEST_F(DemoScene, CubeNormalsKeepTheFacesTowardsTheViewer) {
 
 TEST_F(DemoScene, NormalsStayWithinTheTurningLimits) {
     // A triangle of 2000-pixel sides: its cross product is in the millions.
-    scene.model = Model3D{};
-    scene.model.PointCount = 3;
-    scene.model.PolyCount = 1;
-    const int corners[3][3] = {{-1000, -1000, 0}, {1000, -1000, 500}, {1000, 1000, -500}};
-    for (int i = 0; i < 3; i++) {
-        scene.points[i] = PolyPoint3D{};
-        scene.points[i].X = corners[i][0];
-        scene.points[i].Y = corners[i][1];
-        scene.points[i].Z = corners[i][2];
-    }
-    scene.triangles[0] = DeltaList3D{};
+    const int32_t corners[3][3] = {{-1000, -1000, 0}, {1000, -1000, 500}, {1000, 1000, -500}};
+    setPoints(corners, 1);
     Z3D_SetDeltaList(0, 1, 2, scene.triangles[0]);
     SetCullNormals(scene);
     const CullVector3D& n = scene.culling[0];
@@ -130,19 +134,9 @@ TEST_F(DemoScene, NormalsStayWithinTheTurningLimits) {
 // ends of the int32 range (ASan and UBSan check that nothing outside the arrays is read and
 // nothing overflows).
 TEST_F(DemoScene, ADamagedModelIsPreparedWithoutHarm) {
-    scene.model = Model3D{};
-    scene.model.PointCount = 3;
-    scene.model.PolyCount = 2;
     const int32_t corners[3][3] = {{INT32_MIN, 0, 5}, {INT32_MAX, -3, 0}, {0, INT32_MIN, 7}};
-    for (int i = 0; i < 3; i++) {
-        scene.points[i] = PolyPoint3D{};
-        scene.points[i].X = corners[i][0];
-        scene.points[i].Y = corners[i][1];
-        scene.points[i].Z = corners[i][2];
-    }
-    scene.triangles[0] = DeltaList3D{};
+    setPoints(corners, 2);
     Z3D_SetDeltaList(100000000, 1, 2, scene.triangles[0]);
-    scene.triangles[1] = DeltaList3D{};
     Z3D_SetDeltaList(0, 1, -7, scene.triangles[1]);
     SetCullNormals(scene);
     for (int i = 0; i < 2; i++) {

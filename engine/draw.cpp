@@ -23,9 +23,34 @@ int32_t middleOf(int32_t a, int32_t b, int32_t c) {
 // goes first only when its depth is strictly greater. Both keep equal depths in order, so the
 // result is the same. The merges go back and forth between order and a static buffer; nothing
 // is allocated.
+//
+// Depths within DepthRange of each other, as a model's centres usually are, are counted
+// instead: each entry goes straight to its place, and entries of equal depth keep their order
+// by going in the order they come.
 void sortByDepth(VBuffer3D* order, int n) {
-    constexpr int RunLength = 8;
+    constexpr int RunLength = 8, DepthRange = 1024;
     static VBuffer3D spare[SortCapacity];
+    if (n < 2) return;
+    int32_t nearest = order[0].Depth, farthest = order[0].Depth;
+    for (int i = 1; i < n; i++) {
+        nearest = std::min(nearest, order[i].Depth);
+        farthest = std::max(farthest, order[i].Depth);
+    }
+    if (int64_t{farthest} - nearest < DepthRange) {
+        // place[d] counts the entries d below the farthest, then becomes where the first goes.
+        static int place[DepthRange];
+        const int span = farthest - nearest + 1;
+        std::fill(place, place + span, 0);
+        for (int i = 0; i < n; i++) place[farthest - order[i].Depth]++;
+        for (int d = 0, next = 0; d < span; d++) {
+            const int count = place[d];
+            place[d] = next;
+            next += count;
+        }
+        for (int i = 0; i < n; i++) spare[place[farthest - order[i].Depth]++] = order[i];
+        std::copy(spare, spare + n, order);
+        return;
+    }
     for (int first = 0; first < n; first += RunLength) {
         const int end = std::min(first + RunLength, n);
         for (int i = first + 1; i < end; i++) {

@@ -230,6 +230,8 @@ TEST_F(Raster, DepthOrderIsTheOrderOfBubblePasses) {
         {"rising with ties", [](int i, int) { return i / 3; }},
         {"falling with ties", [](int i, int n) { return (n - i) / 3; }},
         {"two values", [&](int, int) { return pick(0, 1) ? INT32_MAX : INT32_MIN; }},
+        {"far apart, with ties", [&](int, int) { return pick(-2, 2) * 100000; }},
+        {"close but for one", [](int i, int) { return i == 3 ? 5000 : i % 7; }},
         {"saw", [](int i, int) { return i % 17; }},
         {"sphere-like", [&](int, int) { return pick(-90, 90); }},
     };

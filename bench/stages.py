@@ -26,7 +26,7 @@ from collections import defaultdict
 STAGES = [
     ("transform", r"transform\.cpp$", r""),
     ("transform", r"internal\.h$", r"^(fixMul|to32|wrapAngle)$"),
-    ("culling", r"draw\.cpp$", r"^(Z3D_Culling|turnNormal)$"),
+    ("culling", r"draw\.cpp$", r"^(Z3D_Culling|turnNormal|turnsOf|culledBy)$"),
     ("depth sort", r"draw\.cpp$", r"^sortByDepth$"),
     ("draw loop", r"draw\.cpp$", r"^Z3D_DrawModel$"),
     ("edge walk", r"raster\.cpp$", r"^(walk.*|edge.*|fixedColumn|fixedTexel|sideOfLongEdge)$"),

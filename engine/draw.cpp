@@ -86,6 +86,43 @@ void turnNormal(int axis, int angle, int32_t& x, int32_t& y, int32_t& z) {
     second = to32(fixMul(q, c) + fixMul(p, s));
 }
 
+// The turns Z3D_Culling gives a normal under one model's stages and angles, worked out once
+// for all its triangles: in order, the axis, the angle, and whether the turn starts again from
+// the unturned normal (a stage-1 turn).
+struct Turns {
+    int count = 0;
+    int axis[9], angle[9];
+    bool fromNormal[9];
+};
+
+Turns turnsOf(const Model3D& model) {
+    const int32_t stages[3] = {model.RotXStage, model.RotYStage, model.RotZStage};
+    const int angles[3] = {wrapAngle(model.AngleX), wrapAngle(model.AngleY),
+                           wrapAngle(model.AngleZ)};
+    Turns turns;
+    for (int stage = 1; stage <= 3; stage++)
+        for (int axis = 0; axis < 3; axis++) {
+            // Turns by 0 are skipped, so a stage-1 axis at angle 0 does not undo an earlier
+            // stage-1 turn, unlike in the transformation.
+            if (stages[axis] != stage || angles[axis] == 0) continue;
+            turns.axis[turns.count] = axis;
+            turns.angle[turns.count] = angles[axis];
+            turns.fromNormal[turns.count] = stage == 1;
+            turns.count++;
+        }
+    return turns;
+}
+
+// 1 when the record's normal, turned by turns, has a depth of 0 or more.
+int culledBy(const Turns& turns, const CullVector3D& record) {
+    int32_t x = record.NX, y = record.NY, z = record.NZ;
+    for (int i = 0; i < turns.count; i++) {
+        if (turns.fromNormal[i]) x = record.NX, y = record.NY, z = record.NZ;
+        turnNormal(turns.axis[i], turns.angle[i], x, y, z);
+    }
+    return z >= 0 ? 1 : 0;
+}
+
 } // namespace
 
 void Z3D_SetupCBuffer(Model3D& model, PolyPoint3D* vertices, DeltaList3D* triangles,
@@ -104,19 +141,7 @@ void Z3D_SetupCBuffer(Model3D& model, PolyPoint3D* vertices, DeltaList3D* triang
 }
 
 int Z3D_Culling(Model3D& model, CullVector3D& record) {
-    const int32_t stages[3] = {model.RotXStage, model.RotYStage, model.RotZStage};
-    const int angles[3] = {wrapAngle(model.AngleX), wrapAngle(model.AngleY),
-                           wrapAngle(model.AngleZ)};
-    int32_t x = record.NX, y = record.NY, z = record.NZ;
-    for (int stage = 1; stage <= 3; stage++)
-        for (int axis = 0; axis < 3; axis++) {
-            // Turns by 0 are skipped, so a stage-1 axis at angle 0 does not undo an earlier
-            // stage-1 turn, unlike in the transformation.
-            if (stages[axis] != stage || angles[axis] == 0) continue;
-            if (stage == 1) x = record.NX, y = record.NY, z = record.NZ;
-            turnNormal(axis, angles[axis], x, y, z);
-        }
-    return z >= 0 ? 1 : 0;
+    return culledBy(turnsOf(model), record);
 }
 
 void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D* triangles,
@@ -124,8 +149,10 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
     Z3D_TransformModel(model, vertices);
     const int count = model.PolyCount;
     const bool cull = model.BackCull != 0;
-    if (cull)
-        for (int i = 0; i < count; i++) culling[i].Visible = Z3D_Culling(model, culling[i]);
+    if (cull) {
+        const Turns turns = turnsOf(model);
+        for (int i = 0; i < count; i++) culling[i].Visible = culledBy(turns, culling[i]);
+    }
 
     auto draw = [&](int t) {
         if (cull && culling[t].Visible == 0) return;

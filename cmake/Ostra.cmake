@@ -52,3 +52,10 @@ function(ostra_object_module name library)
     COMMENT "Joining ${name}.o")
   add_custom_target(${name}_object ALL DEPENDS ${out})
 endfunction()
+
+# A program of the device build: linked with the device runtime over newlib and libgcc, nothing
+# else (see cmake/gp2x.cmake).
+function(ostra_device_program target)
+  target_link_libraries(${target} PRIVATE
+    -Wl,--start-group ostra_device_runtime m c gcc -Wl,--end-group -Wl,--gc-sections)
+endfunction()

@@ -8,7 +8,9 @@ packages=(
   libsdl1.2-compat-dev            # the desktop build's SDL 1.2 API
   googletest libgtest-dev         # tests (sources also built for ARM)
   libbenchmark-dev valgrind       # benchmarks and instruction counts
-  g++-arm-linux-gnueabi qemu-user # the handheld build for armv4t and its test runs
+  g++-arm-linux-gnueabi qemu-user # the ARMv5TE (armel) handheld build and its test runs
+  gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi # the device build for the GP2X:
+  libstdc++-arm-none-eabi-dev     # ARMv4T code over newlib; only the C++ headers, no library
   xvfb xdotool x11-apps x11-utils imagemagick # real windows under Xvfb, screenshots, xwininfo
   console-setup-linux             # console bitmap fonts for the generated artwork
   zlib1g-dev                      # the artwork generator reads the gzip-compressed fonts

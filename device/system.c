@@ -1,0 +1,366 @@
+/* The device runtime's system layer: what newlib and the handheld modules need of the GP2X's
+ * Linux 2.4 kernel. Every call goes to the kernel with the old ARM convention: the call number
+ * in the swi instruction (0x900000 + n), the arguments in r0..r5, the result in r0, and a result
+ * of -4095..-1 meaning -errno. ARMv4T code only.
+ *
+ * newlib's own flag, errno, time and stat layouts differ from the kernel's; each call below
+ * translates them, so a program sees newlib's headers and the kernel sees its own values. */
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/times.h>
+#include <time.h>
+#include <unistd.h>
+
+/* ---- the kernel's call numbers (ARM, Linux 2.4) ---- */
+enum {
+    SysExit = 1,
+    SysFork = 2,
+    SysRead = 3,
+    SysWrite = 4,
+    SysOpen = 5,
+    SysClose = 6,
+    SysLink = 9,
+    SysUnlink = 10,
+    SysExecve = 11,
+    SysChdir = 12,
+    SysChmod = 15,
+    SysLseek = 19,
+    SysGetpid = 20,
+    SysKill = 37,
+    SysRename = 38,
+    SysMkdir = 39,
+    SysTimes = 43,
+    SysBrk = 45,
+    SysIoctl = 54,
+    SysUmask = 60,
+    SysGettimeofday = 78,
+    SysMunmap = 91,
+    SysFchmod = 94,
+    SysStat = 106,
+    SysFstat = 108,
+    SysWait4 = 114,
+    SysFsync = 118,
+    SysNanosleep = 162,
+    SysMmap2 = 192,
+};
+
+/* One kernel call with up to six arguments. The number is part of the instruction, so each
+ * call site names it as a constant. */
+#define OSTRA_SYSCALL(n, a, b, c, d, e, f)                                                         \
+    __extension__({                                                                                \
+        register long r0 __asm__("r0") = (long)(a);                                                \
+        register long r1 __asm__("r1") = (long)(b);                                                \
+        register long r2 __asm__("r2") = (long)(c);                                                \
+        register long r3 __asm__("r3") = (long)(d);                                                \
+        register long r4 __asm__("r4") = (long)(e);                                                \
+        register long r5 __asm__("r5") = (long)(f);                                                \
+        __asm__ volatile("swi %[number]"                                                           \
+                         : "+r"(r0)                                                                \
+                         : [number] "i"(0x900000 + (n)), "r"(r1), "r"(r2), "r"(r3), "r"(r4),       \
+                           "r"(r5)                                                                 \
+                         : "memory", "cc");                                                        \
+        r0;                                                                                        \
+    })
+#define SYS0(n) OSTRA_SYSCALL(n, 0, 0, 0, 0, 0, 0)
+#define SYS1(n, a) OSTRA_SYSCALL(n, a, 0, 0, 0, 0, 0)
+#define SYS2(n, a, b) OSTRA_SYSCALL(n, a, b, 0, 0, 0, 0)
+#define SYS3(n, a, b, c) OSTRA_SYSCALL(n, a, b, c, 0, 0, 0)
+#define SYS4(n, a, b, c, d) OSTRA_SYSCALL(n, a, b, c, d, 0, 0)
+#define SYS6(n, a, b, c, d, e, f) OSTRA_SYSCALL(n, a, b, c, d, e, f)
+
+/* The kernel's error numbers that newlib numbers otherwise; the classic ones (1..34) agree. */
+static int fromKernelErrno(long e) {
+    switch (e) {
+    case 35:
+        return EDEADLK;
+    case 36:
+        return ENAMETOOLONG;
+    case 37:
+        return ENOLCK;
+    case 38:
+        return ENOSYS;
+    case 39:
+        return ENOTEMPTY;
+    case 40:
+        return ELOOP;
+    case 95:
+        return EOPNOTSUPP;
+    case 110:
+        return ETIMEDOUT;
+    default:
+        return (int)e;
+    }
+}
+
+/* A kernel result as the C library gives it: -1 with errno set for -4095..-1. */
+static long result(long r) {
+    if ((unsigned long)r >= (unsigned long)-4095) {
+        errno = fromKernelErrno(-r);
+        return -1;
+    }
+    return r;
+}
+
+/* ---- files ---- */
+
+/* newlib's O_ flags to the kernel's (ARM Linux octal values). */
+static long kernelOpenFlags(int flags) {
+    long k = flags & O_ACCMODE;
+    if (flags & O_CREAT) k |= 0100;
+    if (flags & O_EXCL) k |= 0200;
+    if (flags & O_NOCTTY) k |= 0400;
+    if (flags & O_TRUNC) k |= 01000;
+    if (flags & O_APPEND) k |= 02000;
+    if (flags & O_NONBLOCK) k |= 04000;
+    if (flags & O_SYNC) k |= 010000;
+    if (flags & O_DIRECTORY) k |= 040000;
+    if (flags & O_NOFOLLOW) k |= 0100000;
+    return k;
+}
+
+int _open(const char* path, int flags, int mode) {
+    return (int)result(SYS3(SysOpen, path, kernelOpenFlags(flags), mode));
+}
+int _close(int fd) {
+    return (int)result(SYS1(SysClose, fd));
+}
+int _read(int fd, void* buffer, size_t count) {
+    return (int)result(SYS3(SysRead, fd, buffer, count));
+}
+int _write(int fd, const void* buffer, size_t count) {
+    return (int)result(SYS3(SysWrite, fd, buffer, count));
+}
+off_t _lseek(int fd, off_t offset, int whence) {
+    return (off_t)result(SYS3(SysLseek, fd, offset, whence));
+}
+int _unlink(const char* path) {
+    return (int)result(SYS1(SysUnlink, path));
+}
+int _link(const char* from, const char* to) {
+    return (int)result(SYS2(SysLink, from, to));
+}
+int rename(const char* from, const char* to) {
+    return (int)result(SYS2(SysRename, from, to));
+}
+int mkdir(const char* path, mode_t mode) {
+    return (int)result(SYS2(SysMkdir, path, mode));
+}
+int chmod(const char* path, mode_t mode) {
+    return (int)result(SYS2(SysChmod, path, mode));
+}
+int fchmod(int fd, mode_t mode) {
+    return (int)result(SYS2(SysFchmod, fd, mode));
+}
+mode_t umask(mode_t mask) {
+    return (mode_t)SYS1(SysUmask, mask);
+}
+int fsync(int fd) {
+    return (int)result(SYS1(SysFsync, fd));
+}
+
+/* The kernel's struct stat on ARM (little-endian), 64 bytes. */
+struct KernelStat {
+    uint32_t dev, ino;
+    uint16_t mode, nlink, uid, gid;
+    uint32_t rdev, size, blksize, blocks;
+    uint32_t atime, atimeNs, mtime, mtimeNs, ctime, ctimeNs, unused4, unused5;
+};
+
+static void fromKernelStat(const struct KernelStat* k, struct stat* st) {
+    memset(st, 0, sizeof *st);
+    st->st_dev = k->dev;
+    st->st_ino = k->ino;
+    st->st_mode = k->mode;
+    st->st_nlink = k->nlink;
+    st->st_uid = k->uid;
+    st->st_gid = k->gid;
+    st->st_rdev = k->rdev;
+    st->st_size = k->size;
+    st->st_blksize = k->blksize;
+    st->st_blocks = k->blocks;
+    st->st_atime = k->atime;
+    st->st_mtime = k->mtime;
+    st->st_ctime = k->ctime;
+}
+
+int _fstat(int fd, struct stat* st) {
+    struct KernelStat k;
+    if (result(SYS2(SysFstat, fd, &k)) < 0) return -1;
+    fromKernelStat(&k, st);
+    return 0;
+}
+int _stat(const char* path, struct stat* st) {
+    struct KernelStat k;
+    if (result(SYS2(SysStat, path, &k)) < 0) return -1;
+    fromKernelStat(&k, st);
+    return 0;
+}
+
+int ioctl(int fd, unsigned long request, ...) {
+    va_list args;
+    va_start(args, request);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    return (int)result(SYS3(SysIoctl, fd, request, argument));
+}
+
+int _isatty(int fd) {
+    uint32_t termios[15]; /* the kernel's struct termios: 60 bytes */
+    if (SYS3(SysIoctl, fd, 0x5401 /* TCGETS */, termios) == 0) return 1;
+    errno = ENOTTY;
+    return 0;
+}
+
+int chdir(const char* path) {
+    return (int)result(SYS1(SysChdir, path));
+}
+
+/* ---- memory ---- */
+
+void* mmap64(void* address, size_t length, int prot, int flags, int fd, off64_t offset) {
+    /* The kernel takes the offset in 4096-byte pages, which reaches past 4 GB. */
+    if (offset < 0 || (offset & 4095) != 0 || (offset >> 12) > 0xFFFFFFFFll) {
+        errno = EINVAL;
+        return MAP_FAILED;
+    }
+    long r = result(SYS6(SysMmap2, address, length, prot, flags, fd, (long)(offset >> 12)));
+    return r == -1 ? MAP_FAILED : (void*)r;
+}
+void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
+    return mmap64(address, length, prot, flags, fd, offset);
+}
+int munmap(void* address, size_t length) {
+    return (int)result(SYS2(SysMunmap, address, length));
+}
+
+/* The heap grows from the end of the program's data, moved with brk. */
+static char* heapEnd;
+
+void* _sbrk(ptrdiff_t increment) {
+    if (!heapEnd) heapEnd = (char*)SYS1(SysBrk, 0);
+    char* old = heapEnd;
+    if (increment == 0) return old;
+    char* wanted = old + increment;
+    char* got = (char*)SYS1(SysBrk, wanted);
+    if (got != wanted) {
+        errno = ENOMEM;
+        return (void*)-1;
+    }
+    heapEnd = got;
+    return old;
+}
+
+/* ---- processes ---- */
+
+void _exit(int status) {
+    for (;;) SYS1(SysExit, status);
+}
+int _getpid(void) {
+    return (int)SYS0(SysGetpid);
+}
+int _kill(int pid, int signal) {
+    return (int)result(SYS2(SysKill, pid, signal));
+}
+int _fork(void) {
+    return (int)result(SYS0(SysFork));
+}
+int _wait(int* status) {
+    return (int)result(SYS4(SysWait4, -1, status, 0, 0));
+}
+int _execve(const char* path, char* const argv[], char* const envp[]) {
+    return (int)result(SYS3(SysExecve, path, argv, envp));
+}
+
+extern char** environ;
+
+int execl(const char* path, const char* arg, ...) {
+    enum { MostArguments = 64 };
+    const char* argv[MostArguments + 1];
+    int count = 0;
+    va_list args;
+    va_start(args, arg);
+    for (const char* a = arg; a; a = va_arg(args, const char*)) {
+        if (count == MostArguments) {
+            va_end(args);
+            errno = E2BIG;
+            return -1;
+        }
+        argv[count++] = a;
+    }
+    va_end(args);
+    argv[count] = NULL;
+    return execve(path, (char* const*)argv, environ);
+}
+
+/* ---- time ---- */
+
+struct KernelTimeval {
+    int32_t seconds, microseconds;
+};
+
+int _gettimeofday(struct timeval* tv, void* zone) {
+    struct KernelTimeval k;
+    if (result(SYS2(SysGettimeofday, &k, zone)) < 0) return -1;
+    if (tv) {
+        tv->tv_sec = k.seconds;
+        tv->tv_usec = k.microseconds;
+    }
+    return 0;
+}
+
+int nanosleep(const struct timespec* request, struct timespec* remaining) {
+    int32_t k[2] = {(int32_t)request->tv_sec, (int32_t)request->tv_nsec};
+    int32_t left[2] = {0, 0};
+    int r = (int)result(SYS2(SysNanosleep, k, left));
+    if (remaining) {
+        remaining->tv_sec = left[0];
+        remaining->tv_nsec = left[1];
+    }
+    return r;
+}
+
+clock_t _times(struct tms* t) {
+    return (clock_t)result(SYS1(SysTimes, t));
+}
+
+/* The handheld modules take clock() as 1,000,000 ticks per second, like the device's own C
+ * library, and busy-wait on it; the kernel's process times tick only 100 times a second, so
+ * clock() counts microseconds of the clock since the program started. For a program that
+ * never sleeps that is its processor time. */
+static struct KernelTimeval started;
+
+clock_t clock(void) {
+    struct KernelTimeval now;
+    SYS2(SysGettimeofday, &now, 0);
+    int64_t us = (int64_t)(now.seconds - started.seconds) * 1000000 +
+                 (now.microseconds - started.microseconds);
+    return (clock_t)us;
+}
+
+/* ---- start and end ---- */
+
+extern int main(int argc, char** argv, char** envp);
+extern void __libc_init_array(void);
+extern void __libc_fini_array(void);
+
+/* No crti/crtn: the constructors and destructors come only from .init_array and .fini_array. */
+void _init(void) {}
+void _fini(void) {}
+
+void __ostra_start(int argc, char** argv, char** envp) __attribute__((noreturn));
+void __ostra_start(int argc, char** argv, char** envp) {
+    environ = envp;
+    SYS2(SysGettimeofday, &started, 0);
+    atexit(__libc_fini_array);
+    __libc_init_array();
+    exit(main(argc, argv, envp));
+}

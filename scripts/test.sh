@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the formatting of every tracked C/C++ source against .clang-format, then builds
 # everything with warnings as errors and runs every test: the release and the sanitizer (ASan +
-# UBSan) builds natively, the handheld build cross-compiled for armv4t with its tests under
-# qemu-arm, and finally every fuzzer (clang, libFuzzer) for a short bounded time from its seed
+# UBSan) builds natively, the handheld build cross-compiled for ARMv5TE (Debian's armel) with its
+# tests under qemu-arm, the device build for the GP2X (ARMv4T, the device runtime) with its tests
+# under qemu-arm -cpu ti925t -r 2.4.25 (after release: it compares its pictures with the native
+# ones), and finally every fuzzer (clang, libFuzzer) for a short bounded time from its seed
 # corpus.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,7 @@ if ! git ls-files -z -- '*.c' '*.cpp' '*.h' | xargs -0 -r clang-format-14 --dry-
   failed+=("format: run clang-format-14 -i on the files named above")
 fi
 skipped=0
-for preset in release asan arm fuzz; do
+for preset in release asan arm gp2x fuzz; do
   echo "=== $preset ==="
   target=()
   [ "$preset" = fuzz ] && target=(--target fuzzers)

@@ -132,8 +132,10 @@ int main(int argc, char** argv) {
     std::FILE* f = std::fopen(argv[1], "w");
     bool written = f != nullptr;
     for (size_t i = 0; written && i < hashes.size(); i++)
-        written = std::fprintf(f, "scene %zu %016llx\n", i,
-                               static_cast<unsigned long long>(hashes[i])) > 0;
+        // In two halves: the device runtime's C library prints no 64-bit or size_t values.
+        written = std::fprintf(f, "scene %u %08lx%08lx\n", static_cast<unsigned>(i),
+                               static_cast<unsigned long>(hashes[i] >> 32),
+                               static_cast<unsigned long>(hashes[i] & 0xFFFFFFFFu)) > 0;
     if (f && std::fclose(f) != 0) written = false;
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -5,12 +5,15 @@
 //
 //   raster_bench [--scenes=DIR] [Google Benchmark flags]
 //   raster_bench [--scenes=DIR] --count=LABEL --frames=N
+//   raster_bench [--scenes=DIR] --export=DIR
 //
 // The scene folder comes from --scenes, else from OSTRA_SCENES, else the repository's own
 // bench/scenes (OSTRA_SCENES_DIR, set by the build). The second form draws N frames of one
 // scene (or, with LABEL "store/<scene>", runs its store loop N times, and with LABEL "clear" the
 // 2D layer's Video_Cls N times) inside ostraRunFrames and prints the pixels covered, for
 // bench/callgrind.sh to turn instruction counts into instructions per pixel and per frame.
+// The third writes every scene as DIR/LABEL.frames, the engine's records as they stand, for the
+// device build's instruction counts (bench/arm_count.sh), whose C library reads no scene text.
 //
 // "Pixels" are the pixels a frame covers (counted once, before timing, on a cleared target);
 // frames are timed without clearing, since every scene repaints what it covers.
@@ -223,6 +226,36 @@ std::string optionValue(int& argc, char** argv, const char* name) {
     return "";
 }
 
+// LABEL.frames: "OSTRAFRM", then 32-bit little-endian spin, frames, blend, PointCount, PolyCount
+// and the texture's slot (-1: none); the Model3D header, the vertices, the triangles, the culling
+// records, and the 32x32 texels when there is a texture.
+bool exportScene(const std::string& folder, const Bench& b) {
+    const std::string path = folder + "/" + b.label + ".frames";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const Scene& s = b.scene;
+    // As useScene puts it to use.
+    const bool textured =
+        s.texture.size() == static_cast<size_t>(Z3D_TextureTexels) && !s.triangles.empty();
+    const int32_t head[6] = {s.spin,
+                             b.frames(),
+                             b.blend ? 1 : 0,
+                             s.model.PointCount,
+                             s.model.PolyCount,
+                             textured ? s.triangles[0].TextureNo : -1};
+    bool ok = std::fwrite("OSTRAFRM", 1, 8, f) == 8 && std::fwrite(head, sizeof head, 1, f) == 1 &&
+              std::fwrite(&s.model, sizeof s.model, 1, f) == 1 &&
+              std::fwrite(s.vertices.data(), sizeof(PolyPoint3D), s.vertices.size(), f) ==
+                  s.vertices.size() &&
+              std::fwrite(s.triangles.data(), sizeof(DeltaList3D), s.triangles.size(), f) ==
+                  s.triangles.size() &&
+              std::fwrite(s.culling.data(), sizeof(CullVector3D), s.culling.size(), f) ==
+                  s.culling.size();
+    if (textured)
+        ok = ok && std::fwrite(s.texture.data(), 2, s.texture.size(), f) == s.texture.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 bool load(const std::string& folder, const char* file, Scene& scene) {
     std::string error;
     if (loadScene(folder + "/" + file, scene, error)) return true;
@@ -238,6 +271,7 @@ int main(int argc, char** argv) {
     if (folder.empty()) folder = OSTRA_SCENES_DIR;
     const std::string countLabel = optionValue(argc, argv, "--count");
     const std::string framesText = optionValue(argc, argv, "--frames");
+    const std::string exportFolder = optionValue(argc, argv, "--export");
 
     if (!setupTarget()) {
         std::fprintf(stderr, "raster_bench: cannot make a 320x240 target\n");
@@ -273,6 +307,16 @@ int main(int argc, char** argv) {
     add("sphere256", sphere, false);
     add("sphere256tex", sphereTex, false);
     add("cube", cube, false);
+
+    if (!exportFolder.empty()) {
+        for (auto& b : benches)
+            if (!exportScene(exportFolder, *b)) {
+                std::fprintf(stderr, "raster_bench: cannot write %s/%s.frames\n",
+                             exportFolder.c_str(), b->label.c_str());
+                return 1;
+            }
+        return 0;
+    }
 
     if (!countLabel.empty()) {
         const bool store = countLabel.rfind("store/", 0) == 0;

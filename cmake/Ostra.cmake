@@ -59,3 +59,22 @@ function(ostra_device_program target)
   target_link_libraries(${target} PRIVATE
     -Wl,--start-group ostra_device_runtime m c gcc -Wl,--end-group -Wl,--gc-sections)
 endfunction()
+
+# A device program linked from the delivered objects, as a GP2X developer links them.
+#   ostra_device_objects_program(name sources...)
+function(ostra_device_objects_program name)
+  set(objects "")
+  foreach(module Ostra3D Ostra2D OstraTxt OstraJoy OstraTime swap)
+    list(APPEND objects ${PROJECT_BINARY_DIR}/handheld-objects/${module}.o)
+  endforeach()
+  set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  add_executable(${name} ${ARGN} ${objects})
+  foreach(module Ostra3D Ostra2D OstraTxt OstraJoy OstraTime swap)
+    add_dependencies(${name} ${module}_object)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE OSTRA_DESKTOP=0)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/engine
+    ${PROJECT_SOURCE_DIR}/video ${PROJECT_SOURCE_DIR}/handheld)
+  ostra_warnings(${name})
+  ostra_device_program(${name})
+endfunction()

@@ -21,6 +21,7 @@ for preset in release asan arm gp2x fuzz; do
   echo "=== $preset ==="
   target=()
   [ "$preset" = fuzz ] && target=(--target fuzzers)
+  [ "$preset" = gp2x ] && target=(--target all bundle) # the device demo's test runs the bundle
   if ! cmake --preset "$preset" >/dev/null; then failed+=("$preset: configure"); continue; fi
   if ! cmake --build --preset "$preset" -j "$jobs" "${target[@]}"; then failed+=("$preset: build"); continue; fi
   log=$(mktemp)

@@ -13,12 +13,15 @@
 # NATIVE_BUILD (default build/release) gives raster_bench_handheld, which exports the scenes
 # (from OSTRA_SCENES or the repository's bench/scenes); DEVICE_BUILD (default build/gp2x) the
 # device program; FRAMES (default 8) frames are counted per scene, frames 0, 1, 2, ... of its run.
+# ARM_COUNT_SCENES (space-separated labels) counts only those scenes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 native=${1:-build/release}
 device=${2:-build/gp2x}
 frames=${3:-8}
 labels=(fullscreen_flat fullscreen_textured fullscreen_alpha small1000 sphere256 sphere256tex cube)
+# shellcheck disable=SC2206
+[ -n "${ARM_COUNT_SCENES:-}" ] && labels=(${ARM_COUNT_SCENES})
 
 bench="$native/bench/raster_bench_handheld"
 program="$device/bench/device/device_frames"

@@ -13,7 +13,6 @@
 #include "swap.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -460,15 +459,12 @@ void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const F
         Row(TARGET_ARG y, *left, *right, fill);
 }
 
-// True when the 32x32 texture holds no texel 0. Four texels at a time: a 16-bit lane that is
-// 0 is the only one whose subtraction of 1 borrows into its top bit while that bit was clear.
+// True when the 32x32 texture holds no texel 0. A texel at a time: on the handheld's ARM that is
+// a 16-bit load, a compare and a branch, with no library call (a 64-bit read of four texels
+// cannot be done in one load there, and became a memcpy call per four texels).
 bool holdsNoTexelZero(const uint16_t* texels) {
-    constexpr uint64_t Ones = 0x0001000100010001, Tops = 0x8000800080008000;
-    for (int i = 0; i < Z3D_TextureTexels; i += 4) {
-        uint64_t four;
-        std::memcpy(&four, texels + i, sizeof four);
-        if ((four - Ones) & ~four & Tops) return false;
-    }
+    for (int i = 0; i < Z3D_TextureTexels; i++)
+        if (texels[i] == 0) return false;
     return true;
 }
 
@@ -555,7 +551,7 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     const Fill fill = fillFor(triangle, inTables && width < GapColumns);
     // Where the triangle may paint many pixels (it covers at most half its bounding box), the
     // handheld looks through its texture once for texel 0 and, finding none, stores each texel
-    // untested. The look takes about 2,000 instructions, what the test takes on some 1,000
+    // untested. The look takes about 3,100 instructions, what the test takes on some 1,500
     // pixels; a triangle whose bounding box holds fewer than 4,096 pixels goes without.
     bool opaque = false;
     if (!OSTRA_DESKTOP && fill.rows && !fill.blend) {

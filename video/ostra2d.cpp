@@ -1,6 +1,7 @@
 // The handheld backend of the 2D layer: devices, frame pacing, whole-buffer operations, the
 // picture blit and the 24-bit BMP reader. The platform is reached only through gp2x.h.
 #include "ostra2d.h"
+#include "framewords.h"
 #include "gp2x.h"
 
 #include <cerrno>
@@ -26,11 +27,6 @@ constexpr size_t RegisterBytes = 0x10000;
 constexpr uint32_t RegisterAddress = 0xC0000000u;
 constexpr int FramePixels = ScreenWidth * ScreenHeight;
 constexpr size_t FrameBytes = FramePixels * 2;
-constexpr int FrameWords = FramePixels / 2;
-
-// The whole-buffer loops move two pixels per 32-bit access over buffers declared as 16-bit
-// pixels; the type says so to the compiler, so that it keeps the two views in order.
-typedef uint32_t __attribute__((__may_alias__)) PixelPair;
 
 void reportDevice(const char* what, const char* path) {
     fprintf(stderr, "Ostra2D: cannot %s %s (%s); going on without it\n", what, path,
@@ -102,19 +98,12 @@ void Video_Sync() {
     // would otherwise run for a whole turn of the 32-bit clock.
     while (gp2x_clock() - FrameLastTime < FrameTime && gp2x_clock() >= FrameLastTime) {}
     FrameLastTime = gp2x_clock();
-    if (!fb) return;
-    const PixelPair* from = reinterpret_cast<const PixelPair*>(back);
-    const PixelPair* end = from + FrameWords;
-    PixelPair* to = reinterpret_cast<PixelPair*>(fb);
-    while (from < end) *to++ = *from++;
+    if (fb) copyFrameWords(fb, back);
 }
 
 void Video_Cls2(unsigned short a, unsigned short b) {
     // Little-endian: the low half is the even (left) pixel of each pair.
-    const uint32_t pair = a | static_cast<uint32_t>(b) << 16;
-    PixelPair* to = reinterpret_cast<PixelPair*>(back);
-    PixelPair* end = to + FrameWords;
-    while (to < end) *to++ = pair;
+    fillFrameWords(back, a | static_cast<uint32_t>(b) << 16);
 }
 
 void Video_CopyFullImage(const unsigned short* picture) {
@@ -123,10 +112,7 @@ void Video_CopyFullImage(const unsigned short* picture) {
         memcpy(back, picture, FrameBytes);
         return;
     }
-    const PixelPair* from = reinterpret_cast<const PixelPair*>(picture);
-    const PixelPair* end = from + FrameWords;
-    PixelPair* to = reinterpret_cast<PixelPair*>(back);
-    while (from < end) *to++ = *from++;
+    copyFrameWords(back, picture);
 }
 
 int Video_DrawBitmap(const unsigned short* picture, int x, int y, int width, int height) {

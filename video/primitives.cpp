@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+
+#if !OSTRA_DESKTOP
+#include "framewords.h"
+#endif
 
 #if OSTRA_DESKTOP
 uint16_t* display[ScreenHeight];
@@ -235,8 +238,6 @@ void Video_Cls(SDL_Surface*) {
 }
 #else
 void Video_Cls(unsigned short colour) {
-    // Two pixels per 32-bit store; memcpy keeps it a plain word store without aliasing bb.
-    const uint32_t pair = colour * 65537u;
-    for (int i = 0; i < ScreenWidth * ScreenHeight; i += 2) std::memcpy(back + i, &pair, 4);
+    fillFrameWords(back, colour * 65537u); // two pixels per 32-bit store
 }
 #endif

@@ -1,0 +1,67 @@
+// The handheld's whole-buffer loops: a 320x240 RGB565 frame as 38,400 32-bit words, each
+// holding two pixels (the left one in the low half), filled or copied from the first word to the
+// last. Both buffers must start on a 32-bit boundary, as bb and the mapped framebuffer do.
+//
+// On ARM each step moves eight words with one stm (and one ldm for a copy), four steps a round:
+// a fill is about 7,200 instructions and a copy about 12,000, where a loop of single words takes
+// 77,000 and 192,000. Elsewhere a plain loop of words, which the compiler widens itself.
+#ifndef OSTRA_FRAMEWORDS_H
+#define OSTRA_FRAMEWORDS_H
+
+#include <cstdint>
+
+// Two pixels seen as one word over buffers declared as 16-bit pixels; the type says so to the
+// compiler, so that it keeps the two views in order.
+typedef uint32_t __attribute__((__may_alias__)) PixelPair;
+
+constexpr int FrameWords = 320 * 240 / 2;
+
+// Stores pair in all 38,400 words of target.
+inline void fillFrameWords(void* target, uint32_t pair) {
+    PixelPair* to = static_cast<PixelPair*>(target);
+    PixelPair* const end = to + FrameWords;
+#if defined(__arm__) && !defined(__thumb__)
+    // 38,400 words are 1,200 rounds of four stores of eight words.
+    __asm__ volatile("mov r3, %[pair]\n\tmov r4, %[pair]\n\tmov r5, %[pair]\n\tmov r6, %[pair]\n\t"
+                     "mov r7, %[pair]\n\tmov r8, %[pair]\n\tmov ip, %[pair]\n\tmov lr, %[pair]\n"
+                     "1:\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "cmp %[to], %[end]\n\t"
+                     "bne 1b"
+                     : [to] "+r"(to)
+                     : [end] "r"(end), [pair] "r"(pair)
+                     : "r3", "r4", "r5", "r6", "r7", "r8", "ip", "lr", "memory", "cc");
+#else
+    while (to < end) *to++ = pair;
+#endif
+}
+
+// Copies the 38,400 words of source into target (the two do not overlap).
+inline void copyFrameWords(void* target, const void* source) {
+    PixelPair* to = static_cast<PixelPair*>(target);
+    const PixelPair* from = static_cast<const PixelPair*>(source);
+    const PixelPair* const end = from + FrameWords;
+#if defined(__arm__) && !defined(__thumb__)
+    __asm__ volatile("1:\n\t"
+                     "ldmia %[from]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "ldmia %[from]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "ldmia %[from]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "ldmia %[from]!, {r3-r8, ip, lr}\n\t"
+                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     "cmp %[from], %[end]\n\t"
+                     "bne 1b"
+                     : [to] "+r"(to), [from] "+r"(from)
+                     : [end] "r"(end)
+                     : "r3", "r4", "r5", "r6", "r7", "r8", "ip", "lr", "memory", "cc");
+#else
+    while (from < end) *to++ = *from++;
+#endif
+}
+
+#endif

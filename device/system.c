@@ -5,11 +5,13 @@
  *
  * newlib's own flag, errno, time and stat layouts differ from the kernel's; each call below
  * translates them, so a program sees newlib's headers and the kernel sees its own values. */
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -40,15 +42,23 @@ enum {
     SysMkdir = 39,
     SysTimes = 43,
     SysBrk = 45,
+    SysGeteuid = 49,
+    SysGetegid = 50,
     SysIoctl = 54,
+    SysFcntl = 55,
     SysUmask = 60,
     SysGettimeofday = 78,
+    SysReadlink = 85,
     SysMunmap = 91,
     SysFchmod = 94,
+    SysFchown = 95,
     SysStat = 106,
+    SysLstat = 107,
     SysFstat = 108,
     SysWait4 = 114,
     SysFsync = 118,
+    SysGetdents = 141,
+    SysFlock = 143,
     SysNanosleep = 162,
     SysMmap2 = 192,
 };
@@ -127,6 +137,21 @@ static long kernelOpenFlags(int flags) {
     return k;
 }
 
+/* The kernel's O_ flags back to newlib's, for fcntl (F_GETFL). */
+static int newlibOpenFlags(long k) {
+    int flags = (int)(k & O_ACCMODE);
+    if (k & 0100) flags |= O_CREAT;
+    if (k & 0200) flags |= O_EXCL;
+    if (k & 0400) flags |= O_NOCTTY;
+    if (k & 01000) flags |= O_TRUNC;
+    if (k & 02000) flags |= O_APPEND;
+    if (k & 04000) flags |= O_NONBLOCK;
+    if (k & 010000) flags |= O_SYNC;
+    if (k & 040000) flags |= O_DIRECTORY;
+    if (k & 0100000) flags |= O_NOFOLLOW;
+    return flags;
+}
+
 int _open(const char* path, int flags, int mode) {
     return (int)result(SYS3(SysOpen, path, kernelOpenFlags(flags), mode));
 }
@@ -192,6 +217,13 @@ static void fromKernelStat(const struct KernelStat* k, struct stat* st) {
     st->st_ctime = k->ctime;
 }
 
+int lstat(const char* path, struct stat* st) {
+    struct KernelStat k;
+    if (result(SYS2(SysLstat, path, &k)) < 0) return -1;
+    fromKernelStat(&k, st);
+    return 0;
+}
+
 int _fstat(int fd, struct stat* st) {
     struct KernelStat k;
     if (result(SYS2(SysFstat, fd, &k)) < 0) return -1;
@@ -203,6 +235,122 @@ int _stat(const char* path, struct stat* st) {
     if (result(SYS2(SysStat, path, &k)) < 0) return -1;
     fromKernelStat(&k, st);
     return 0;
+}
+
+int _fcntl(int fd, int command, int argument) {
+    if (command == F_SETFL) argument = (int)kernelOpenFlags(argument);
+    long r = result(SYS3(SysFcntl, fd, command, argument));
+    return command == F_GETFL && r >= 0 ? newlibOpenFlags(r) : (int)r;
+}
+
+int fcntl(int fd, int command, ...) {
+    va_list args;
+    va_start(args, command);
+    int argument = va_arg(args, int);
+    va_end(args);
+    return _fcntl(fd, command, argument);
+}
+
+int flock(int fd, int operation) {
+    return (int)result(SYS2(SysFlock, fd, operation));
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+    return (ssize_t)result(SYS3(SysReadlink, path, buffer, size));
+}
+
+/* The 16-bit user and group calls, which every 2.4 kernel has. */
+uid_t geteuid(void) {
+    return (uid_t)SYS0(SysGeteuid);
+}
+gid_t getegid(void) {
+    return (gid_t)SYS0(SysGetegid);
+}
+int fchown(int fd, uid_t owner, gid_t group) {
+    return (int)result(SYS3(SysFchown, fd, owner, group));
+}
+
+/* The kernel has no calls relative to a folder's descriptor before 2.6.16: a relative name is
+ * reached through the descriptor's entry in /proc/self/fd. */
+static const char* atPath(int folder, const char* name, char* path, size_t size) {
+    if (folder == AT_FDCWD || name[0] == '/') return name;
+    if ((size_t)snprintf(path, size, "/proc/self/fd/%d/%s", folder, name) >= size) {
+        errno = ENAMETOOLONG;
+        return NULL;
+    }
+    return path;
+}
+
+int openat(int folder, const char* name, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    int mode = va_arg(args, int);
+    va_end(args);
+    char path[1024];
+    const char* at = atPath(folder, name, path, sizeof path);
+    return at ? _open(at, flags, mode) : -1;
+}
+
+int fstatat(int folder, const char* name, struct stat* st, int flags) {
+    char path[1024];
+    const char* at = atPath(folder, name, path, sizeof path);
+    if (!at) return -1;
+    return flags & AT_SYMLINK_NOFOLLOW ? lstat(at, st) : _stat(at, st);
+}
+
+int unlinkat(int folder, const char* name, int flags) {
+    char path[1024];
+    const char* at = atPath(folder, name, path, sizeof path);
+    if (!at) return -1;
+    if (flags) {
+        errno = EINVAL;
+        return -1;
+    }
+    return _unlink(at);
+}
+
+DIR* opendir(const char* path) {
+    int fd = _open(path, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return NULL;
+    DIR* dir = (DIR*)malloc(sizeof(DIR));
+    if (!dir) {
+        _close(fd);
+        errno = ENOMEM;
+        return NULL;
+    }
+    dir->fd = fd;
+    dir->next = dir->end = 0;
+    return dir;
+}
+
+/* The kernel's entries: inode, offset, record length, then the name. */
+struct dirent* readdir(DIR* dir) {
+    if (dir->next >= dir->end) {
+        long n = result(SYS3(SysGetdents, dir->fd, dir->buffer, sizeof dir->buffer));
+        if (n <= 0) return NULL;
+        dir->next = 0;
+        dir->end = (int)n;
+    }
+    const char* record = dir->buffer + dir->next;
+    uint32_t inode;
+    uint16_t length;
+    memcpy(&inode, record, 4);
+    memcpy(&length, record + 8, 2);
+    dir->next += length;
+    dir->entry.d_ino = inode;
+    strncpy(dir->entry.d_name, record + 10, sizeof dir->entry.d_name - 1);
+    dir->entry.d_name[sizeof dir->entry.d_name - 1] = '\0';
+    return &dir->entry;
+}
+
+int closedir(DIR* dir) {
+    int r = _close(dir->fd);
+    free(dir);
+    return r;
+}
+
+int dirfd(DIR* dir) {
+    return dir->fd;
 }
 
 int ioctl(int fd, unsigned long request, ...) {

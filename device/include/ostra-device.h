@@ -14,3 +14,13 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE 1
 #endif
+
+/* The runtime has lstat, which newlib's sys/stat.h declares only for other systems. */
+#ifdef __cplusplus
+extern "C" {
+#endif
+struct stat;
+int lstat(const char* __restrict path, struct stat* __restrict st);
+#ifdef __cplusplus
+}
+#endif

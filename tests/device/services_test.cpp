@@ -10,6 +10,7 @@
 
 #include "check.h"
 #include "ostra2d.h"
+#include "ostra3d.h"
 #include "ostrajoy.h"
 #include "ostratime.h"
 #include "ostratxt.h"
@@ -126,6 +127,39 @@ void delaysWaitOnTheClock() {
     TIME_Delay(0);
 }
 
+// A save goes through a temporary beside the file, fsync, rename and a sweep of the folder for
+// stale temporaries: the runtime's file calls on the device's kernel.
+void modelFilesRoundTrip() {
+    Model3D model{};
+    PolyPoint3D points[3] = {};
+    DeltaList3D tris[1] = {};
+    Z3D_SetVertex(1, 2, 3, points[0]);
+    Z3D_SetVertex(-40, 5, 6, points[1]);
+    Z3D_SetVertex(7, -8, 90, points[2]);
+    Z3D_SetDeltaList(0, 1, 2, tris[0]);
+    Z3D_SetColor(0xF81F, tris[0]);
+    model.PointCount = 3;
+    model.PolyCount = 1;
+    CHECK_EQ(Z3D_SaveModelChecked("model.vxm", model, points, tris), Z3D_FileOK);
+    CHECK_EQ(Z3D_SaveModelChecked("model.vxm", model, points, tris), Z3D_FileOK); // replaces
+    Model3D back{};
+    PolyPoint3D readPoints[3] = {};
+    DeltaList3D readTris[1] = {};
+    CHECK_EQ(Z3D_LoadModelChecked("model.vxm", back, readPoints, readTris, 3), Z3D_FileOK);
+    CHECK_EQ(back.PointCount, 3);
+    CHECK_EQ(readPoints[1].X, -40);
+    CHECK_EQ(readPoints[2].Z, 90);
+    CHECK_EQ(readTris[0].Color, 0xF81F);
+    std::FILE* f = std::fopen("model.vxm", "rb");
+    CHECK(f != nullptr);
+    if (f) {
+        std::fseek(f, 0, SEEK_END);
+        CHECK_EQ(std::ftell(f), 60 + 3 * 24 + 48);
+        std::fclose(f);
+    }
+    CHECK_EQ(Z3D_LoadModelChecked("missing.vxm", back, readPoints, readTris, 3) == Z3D_FileOK, 0);
+}
+
 } // namespace
 
 int main() {
@@ -134,6 +168,7 @@ int main() {
     textDrawsGlyphsFromTheFontPicture();
     buttonsComeWordByWord();
     delaysWaitOnTheClock();
+    modelFilesRoundTrip();
     // Video_Cls2's frame stays in the framebuffer for the harness.
     return checkResult("device services");
 }

@@ -51,6 +51,32 @@ function(ostra_object_module name library)
     COMMAND_EXPAND_LISTS
     COMMENT "Joining ${name}.o")
   add_custom_target(${name}_object ALL DEPENDS ${out})
+
+  if(OSTRA_GP2X)
+    # The same module for the old pre-EABI toolchains: handheld-objects-apcs/<name>.o.
+    set(apcs ${PROJECT_BINARY_DIR}/handheld-objects-apcs/${name}.o)
+    # Each target's sources with its folder: SOURCES<i> relative to DIR<i>.
+    set(source_args "")
+    set(i 0)
+    foreach(target ${library} ${ARGN})
+      list(APPEND source_args "-DDIR${i}=$<TARGET_PROPERTY:${target},SOURCE_DIR>"
+                              "-DSOURCES${i}=$<TARGET_PROPERTY:${target},SOURCES>")
+      math(EXPR i "${i} + 1")
+    endforeach()
+    add_custom_command(OUTPUT ${apcs}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/handheld-objects-apcs
+      COMMAND ${CMAKE_COMMAND} -DCXX=${OSTRA_APCS_CXX} -DLD=${OSTRA_APCS_LD} ${source_args}
+              "-DINCLUDES=$<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>"
+              "-DDEFINES=$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>"
+              -DWORK=${CMAKE_CURRENT_BINARY_DIR}/apcs-${name} -DOUT=${apcs}
+              -P ${PROJECT_SOURCE_DIR}/cmake/apcs_objects.cmake
+      # The EABI objects of the same sources: when they are rebuilt, so is this set.
+      DEPENDS ${library}_objects ${ARGN} $<TARGET_OBJECTS:${library}_objects> ${extra}
+              ${PROJECT_SOURCE_DIR}/cmake/apcs_objects.cmake
+      VERBATIM
+      COMMENT "Building ${name}.o for the apcs-gnu ABI")
+    add_custom_target(${name}_apcs_object ALL DEPENDS ${apcs})
+  endif()
 endfunction()
 
 # A program of the device build: linked with the device runtime over newlib and libgcc, nothing

@@ -26,3 +26,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(OSTRA_GP2X ON CACHE BOOL "The device build for the GP2X (device runtime, no test framework)" FORCE)
+# The second object set, for the old GP2X toolchains that use the pre-EABI ABI (apcs-gnu) and
+# glibc: Debian's armel compiler still builds apcs-gnu code against glibc's headers.
+set(OSTRA_APCS_CXX arm-linux-gnueabi-g++)
+set(OSTRA_APCS_LD arm-linux-gnueabi-ld)

@@ -22,70 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
-/* ---- the kernel's call numbers (ARM, Linux 2.4) ---- */
-enum {
-    SysExit = 1,
-    SysFork = 2,
-    SysRead = 3,
-    SysWrite = 4,
-    SysOpen = 5,
-    SysClose = 6,
-    SysLink = 9,
-    SysUnlink = 10,
-    SysExecve = 11,
-    SysChdir = 12,
-    SysChmod = 15,
-    SysLseek = 19,
-    SysGetpid = 20,
-    SysKill = 37,
-    SysRename = 38,
-    SysMkdir = 39,
-    SysTimes = 43,
-    SysBrk = 45,
-    SysGeteuid = 49,
-    SysGetegid = 50,
-    SysIoctl = 54,
-    SysFcntl = 55,
-    SysUmask = 60,
-    SysGettimeofday = 78,
-    SysReadlink = 85,
-    SysMunmap = 91,
-    SysFchmod = 94,
-    SysFchown = 95,
-    SysStat = 106,
-    SysLstat = 107,
-    SysFstat = 108,
-    SysWait4 = 114,
-    SysFsync = 118,
-    SysGetdents = 141,
-    SysFlock = 143,
-    SysNanosleep = 162,
-    SysMmap2 = 192,
-};
-
-/* One kernel call with up to six arguments. The number is part of the instruction, so each
- * call site names it as a constant. */
-#define OSTRA_SYSCALL(n, a, b, c, d, e, f)                                                         \
-    __extension__({                                                                                \
-        register long r0 __asm__("r0") = (long)(a);                                                \
-        register long r1 __asm__("r1") = (long)(b);                                                \
-        register long r2 __asm__("r2") = (long)(c);                                                \
-        register long r3 __asm__("r3") = (long)(d);                                                \
-        register long r4 __asm__("r4") = (long)(e);                                                \
-        register long r5 __asm__("r5") = (long)(f);                                                \
-        __asm__ volatile("swi %[number]"                                                           \
-                         : "+r"(r0)                                                                \
-                         : [number] "i"(0x900000 + (n)), "r"(r1), "r"(r2), "r"(r3), "r"(r4),       \
-                           "r"(r5)                                                                 \
-                         : "memory", "cc");                                                        \
-        r0;                                                                                        \
-    })
-#define SYS0(n) OSTRA_SYSCALL(n, 0, 0, 0, 0, 0, 0)
-#define SYS1(n, a) OSTRA_SYSCALL(n, a, 0, 0, 0, 0, 0)
-#define SYS2(n, a, b) OSTRA_SYSCALL(n, a, b, 0, 0, 0, 0)
-#define SYS3(n, a, b, c) OSTRA_SYSCALL(n, a, b, c, 0, 0, 0)
-#define SYS4(n, a, b, c, d) OSTRA_SYSCALL(n, a, b, c, d, 0, 0)
-#define SYS6(n, a, b, c, d, e, f) OSTRA_SYSCALL(n, a, b, c, d, e, f)
+#include "syscall.h"
 
 /* The kernel's error numbers that newlib numbers otherwise; the classic ones (1..34) agree. */
 static int fromKernelErrno(long e) {
@@ -112,7 +49,7 @@ static int fromKernelErrno(long e) {
 }
 
 /* A kernel result as the C library gives it: -1 with errno set for -4095..-1. */
-static long result(long r) {
+long __ostra_result(long r) {
     if ((unsigned long)r >= (unsigned long)-4095) {
         errno = fromKernelErrno(-r);
         return -1;
@@ -153,43 +90,43 @@ static int newlibOpenFlags(long k) {
 }
 
 int _open(const char* path, int flags, int mode) {
-    return (int)result(SYS3(SysOpen, path, kernelOpenFlags(flags), mode));
+    return (int)__ostra_result(SYS3(SysOpen, path, kernelOpenFlags(flags), mode));
 }
 int _close(int fd) {
-    return (int)result(SYS1(SysClose, fd));
+    return (int)__ostra_result(SYS1(SysClose, fd));
 }
 int _read(int fd, void* buffer, size_t count) {
-    return (int)result(SYS3(SysRead, fd, buffer, count));
+    return (int)__ostra_result(SYS3(SysRead, fd, buffer, count));
 }
 int _write(int fd, const void* buffer, size_t count) {
-    return (int)result(SYS3(SysWrite, fd, buffer, count));
+    return (int)__ostra_result(SYS3(SysWrite, fd, buffer, count));
 }
 off_t _lseek(int fd, off_t offset, int whence) {
-    return (off_t)result(SYS3(SysLseek, fd, offset, whence));
+    return (off_t)__ostra_result(SYS3(SysLseek, fd, offset, whence));
 }
 int _unlink(const char* path) {
-    return (int)result(SYS1(SysUnlink, path));
+    return (int)__ostra_result(SYS1(SysUnlink, path));
 }
 int _link(const char* from, const char* to) {
-    return (int)result(SYS2(SysLink, from, to));
+    return (int)__ostra_result(SYS2(SysLink, from, to));
 }
 int rename(const char* from, const char* to) {
-    return (int)result(SYS2(SysRename, from, to));
+    return (int)__ostra_result(SYS2(SysRename, from, to));
 }
 int mkdir(const char* path, mode_t mode) {
-    return (int)result(SYS2(SysMkdir, path, mode));
+    return (int)__ostra_result(SYS2(SysMkdir, path, mode));
 }
 int chmod(const char* path, mode_t mode) {
-    return (int)result(SYS2(SysChmod, path, mode));
+    return (int)__ostra_result(SYS2(SysChmod, path, mode));
 }
 int fchmod(int fd, mode_t mode) {
-    return (int)result(SYS2(SysFchmod, fd, mode));
+    return (int)__ostra_result(SYS2(SysFchmod, fd, mode));
 }
 mode_t umask(mode_t mask) {
     return (mode_t)SYS1(SysUmask, mask);
 }
 int fsync(int fd) {
-    return (int)result(SYS1(SysFsync, fd));
+    return (int)__ostra_result(SYS1(SysFsync, fd));
 }
 
 /* The kernel's struct stat on ARM (little-endian), 64 bytes. */
@@ -219,27 +156,27 @@ static void fromKernelStat(const struct KernelStat* k, struct stat* st) {
 
 int lstat(const char* path, struct stat* st) {
     struct KernelStat k;
-    if (result(SYS2(SysLstat, path, &k)) < 0) return -1;
+    if (__ostra_result(SYS2(SysLstat, path, &k)) < 0) return -1;
     fromKernelStat(&k, st);
     return 0;
 }
 
 int _fstat(int fd, struct stat* st) {
     struct KernelStat k;
-    if (result(SYS2(SysFstat, fd, &k)) < 0) return -1;
+    if (__ostra_result(SYS2(SysFstat, fd, &k)) < 0) return -1;
     fromKernelStat(&k, st);
     return 0;
 }
 int _stat(const char* path, struct stat* st) {
     struct KernelStat k;
-    if (result(SYS2(SysStat, path, &k)) < 0) return -1;
+    if (__ostra_result(SYS2(SysStat, path, &k)) < 0) return -1;
     fromKernelStat(&k, st);
     return 0;
 }
 
 int _fcntl(int fd, int command, int argument) {
     if (command == F_SETFL) argument = (int)kernelOpenFlags(argument);
-    long r = result(SYS3(SysFcntl, fd, command, argument));
+    long r = __ostra_result(SYS3(SysFcntl, fd, command, argument));
     return command == F_GETFL && r >= 0 ? newlibOpenFlags(r) : (int)r;
 }
 
@@ -252,11 +189,11 @@ int fcntl(int fd, int command, ...) {
 }
 
 int flock(int fd, int operation) {
-    return (int)result(SYS2(SysFlock, fd, operation));
+    return (int)__ostra_result(SYS2(SysFlock, fd, operation));
 }
 
 ssize_t readlink(const char* path, char* buffer, size_t size) {
-    return (ssize_t)result(SYS3(SysReadlink, path, buffer, size));
+    return (ssize_t)__ostra_result(SYS3(SysReadlink, path, buffer, size));
 }
 
 /* The 16-bit user and group calls, which every 2.4 kernel has. */
@@ -267,13 +204,13 @@ gid_t getegid(void) {
     return (gid_t)SYS0(SysGetegid);
 }
 int fchown(int fd, uid_t owner, gid_t group) {
-    return (int)result(SYS3(SysFchown, fd, owner, group));
+    return (int)__ostra_result(SYS3(SysFchown, fd, owner, group));
 }
 
 /* The kernel has no calls relative to a folder's descriptor before 2.6.16: a relative name is
  * reached through the descriptor's entry in /proc/self/fd. */
-static const char* atPath(int folder, const char* name, char* path, size_t size) {
-    if (folder == AT_FDCWD || name[0] == '/') return name;
+const char* __ostra_atPath(int folder, int cwd, const char* name, char* path, size_t size) {
+    if (folder == cwd || name[0] == '/') return name;
     if ((size_t)snprintf(path, size, "/proc/self/fd/%d/%s", folder, name) >= size) {
         errno = ENAMETOOLONG;
         return NULL;
@@ -287,20 +224,20 @@ int openat(int folder, const char* name, int flags, ...) {
     int mode = va_arg(args, int);
     va_end(args);
     char path[1024];
-    const char* at = atPath(folder, name, path, sizeof path);
+    const char* at = __ostra_atPath(folder, AT_FDCWD, name, path, sizeof path);
     return at ? _open(at, flags, mode) : -1;
 }
 
 int fstatat(int folder, const char* name, struct stat* st, int flags) {
     char path[1024];
-    const char* at = atPath(folder, name, path, sizeof path);
+    const char* at = __ostra_atPath(folder, AT_FDCWD, name, path, sizeof path);
     if (!at) return -1;
     return flags & AT_SYMLINK_NOFOLLOW ? lstat(at, st) : _stat(at, st);
 }
 
 int unlinkat(int folder, const char* name, int flags) {
     char path[1024];
-    const char* at = atPath(folder, name, path, sizeof path);
+    const char* at = __ostra_atPath(folder, AT_FDCWD, name, path, sizeof path);
     if (!at) return -1;
     if (flags) {
         errno = EINVAL;
@@ -326,7 +263,7 @@ DIR* opendir(const char* path) {
 /* The kernel's entries: inode, offset, record length, then the name. */
 struct dirent* readdir(DIR* dir) {
     if (dir->next >= dir->end) {
-        long n = result(SYS3(SysGetdents, dir->fd, dir->buffer, sizeof dir->buffer));
+        long n = __ostra_result(SYS3(SysGetdents, dir->fd, dir->buffer, sizeof dir->buffer));
         if (n <= 0) return NULL;
         dir->next = 0;
         dir->end = (int)n;
@@ -358,7 +295,7 @@ int ioctl(int fd, unsigned long request, ...) {
     va_start(args, request);
     void* argument = va_arg(args, void*);
     va_end(args);
-    return (int)result(SYS3(SysIoctl, fd, request, argument));
+    return (int)__ostra_result(SYS3(SysIoctl, fd, request, argument));
 }
 
 int _isatty(int fd) {
@@ -369,7 +306,7 @@ int _isatty(int fd) {
 }
 
 int chdir(const char* path) {
-    return (int)result(SYS1(SysChdir, path));
+    return (int)__ostra_result(SYS1(SysChdir, path));
 }
 
 /* ---- memory ---- */
@@ -380,14 +317,14 @@ void* mmap64(void* address, size_t length, int prot, int flags, int fd, off64_t 
         errno = EINVAL;
         return MAP_FAILED;
     }
-    long r = result(SYS6(SysMmap2, address, length, prot, flags, fd, (long)(offset >> 12)));
+    long r = __ostra_result(SYS6(SysMmap2, address, length, prot, flags, fd, (long)(offset >> 12)));
     return r == -1 ? MAP_FAILED : (void*)r;
 }
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
     return mmap64(address, length, prot, flags, fd, offset);
 }
 int munmap(void* address, size_t length) {
-    return (int)result(SYS2(SysMunmap, address, length));
+    return (int)__ostra_result(SYS2(SysMunmap, address, length));
 }
 
 /* The heap grows from the end of the program's data, moved with brk. */
@@ -416,16 +353,16 @@ int _getpid(void) {
     return (int)SYS0(SysGetpid);
 }
 int _kill(int pid, int signal) {
-    return (int)result(SYS2(SysKill, pid, signal));
+    return (int)__ostra_result(SYS2(SysKill, pid, signal));
 }
 int _fork(void) {
-    return (int)result(SYS0(SysFork));
+    return (int)__ostra_result(SYS0(SysFork));
 }
 int _wait(int* status) {
-    return (int)result(SYS4(SysWait4, -1, status, 0, 0));
+    return (int)__ostra_result(SYS4(SysWait4, -1, status, 0, 0));
 }
 int _execve(const char* path, char* const argv[], char* const envp[]) {
-    return (int)result(SYS3(SysExecve, path, argv, envp));
+    return (int)__ostra_result(SYS3(SysExecve, path, argv, envp));
 }
 
 extern char** environ;
@@ -457,7 +394,7 @@ struct KernelTimeval {
 
 int _gettimeofday(struct timeval* tv, void* zone) {
     struct KernelTimeval k;
-    if (result(SYS2(SysGettimeofday, &k, zone)) < 0) return -1;
+    if (__ostra_result(SYS2(SysGettimeofday, &k, zone)) < 0) return -1;
     if (tv) {
         tv->tv_sec = k.seconds;
         tv->tv_usec = k.microseconds;
@@ -468,7 +405,7 @@ int _gettimeofday(struct timeval* tv, void* zone) {
 int nanosleep(const struct timespec* request, struct timespec* remaining) {
     int32_t k[2] = {(int32_t)request->tv_sec, (int32_t)request->tv_nsec};
     int32_t left[2] = {0, 0};
-    int r = (int)result(SYS2(SysNanosleep, k, left));
+    int r = (int)__ostra_result(SYS2(SysNanosleep, k, left));
     if (remaining) {
         remaining->tv_sec = left[0];
         remaining->tv_nsec = left[1];
@@ -477,7 +414,7 @@ int nanosleep(const struct timespec* request, struct timespec* remaining) {
 }
 
 clock_t _times(struct tms* t) {
-    return (clock_t)result(SYS1(SysTimes, t));
+    return (clock_t)__ostra_result(SYS1(SysTimes, t));
 }
 
 /* The handheld modules take clock() as 1,000,000 ticks per second, like the device's own C

@@ -16,6 +16,7 @@
 #endif
 
 /* The runtime has lstat, which newlib's sys/stat.h declares only for other systems. */
+#ifndef __ASSEMBLER__
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,4 +24,5 @@ struct stat;
 int lstat(const char* __restrict path, struct stat* __restrict st);
 #ifdef __cplusplus
 }
+#endif
 #endif

@@ -40,9 +40,7 @@ int openat64(int folder, const char* name, int flags, ...) {
     va_start(args, flags);
     int mode = va_arg(args, int);
     va_end(args);
-    char path[1024];
-    const char* at = __ostra_atPath(folder, GlibcAtFdcwd, name, path, sizeof path);
-    return at ? (int)__ostra_result(SYS3(SysOpen, at, flags, mode)) : -1;
+    return __ostra_openAt(folder, GlibcAtFdcwd, name, flags, mode);
 }
 
 int fcntl64(int fd, int command, ...) {

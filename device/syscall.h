@@ -77,5 +77,7 @@ long __ostra_result(long r);
 /* The path of name relative to the folder open as folder (folder == cwd: the working folder),
  * through /proc/self/fd; null with errno set when it does not fit in size bytes. */
 const char* __ostra_atPath(int folder, int cwd, const char* name, char* path, size_t size);
+/* open of name relative to folder, with the kernel's flags. */
+int __ostra_openAt(int folder, int cwd, const char* name, long kernelFlags, int mode);
 
 #endif

@@ -154,24 +154,24 @@ static void fromKernelStat(const struct KernelStat* k, struct stat* st) {
     st->st_ctime = k->ctime;
 }
 
-int lstat(const char* path, struct stat* st) {
-    struct KernelStat k;
-    if (__ostra_result(SYS2(SysLstat, path, &k)) < 0) return -1;
-    fromKernelStat(&k, st);
+/* A stat call's result, its record turned into newlib's when it worked. */
+static int statResult(long r, const struct KernelStat* k, struct stat* st) {
+    if (__ostra_result(r) < 0) return -1;
+    fromKernelStat(k, st);
     return 0;
 }
 
+int lstat(const char* path, struct stat* st) {
+    struct KernelStat k;
+    return statResult(SYS2(SysLstat, path, &k), &k, st);
+}
 int _fstat(int fd, struct stat* st) {
     struct KernelStat k;
-    if (__ostra_result(SYS2(SysFstat, fd, &k)) < 0) return -1;
-    fromKernelStat(&k, st);
-    return 0;
+    return statResult(SYS2(SysFstat, fd, &k), &k, st);
 }
 int _stat(const char* path, struct stat* st) {
     struct KernelStat k;
-    if (__ostra_result(SYS2(SysStat, path, &k)) < 0) return -1;
-    fromKernelStat(&k, st);
-    return 0;
+    return statResult(SYS2(SysStat, path, &k), &k, st);
 }
 
 int _fcntl(int fd, int command, int argument) {
@@ -218,14 +218,18 @@ const char* __ostra_atPath(int folder, int cwd, const char* name, char* path, si
     return path;
 }
 
+int __ostra_openAt(int folder, int cwd, const char* name, long kernelFlags, int mode) {
+    char path[1024];
+    const char* at = __ostra_atPath(folder, cwd, name, path, sizeof path);
+    return at ? (int)__ostra_result(SYS3(SysOpen, at, kernelFlags, mode)) : -1;
+}
+
 int openat(int folder, const char* name, int flags, ...) {
     va_list args;
     va_start(args, flags);
     int mode = va_arg(args, int);
     va_end(args);
-    char path[1024];
-    const char* at = __ostra_atPath(folder, AT_FDCWD, name, path, sizeof path);
-    return at ? _open(at, flags, mode) : -1;
+    return __ostra_openAt(folder, AT_FDCWD, name, kernelOpenFlags(flags), mode);
 }
 
 int fstatat(int folder, const char* name, struct stat* st, int flags) {

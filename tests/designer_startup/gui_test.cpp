@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -196,6 +197,7 @@ class RealProgram : public ::testing::Test {
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
         runtime = dir + "/runtime";
+        err = dir + "/stderr";
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
@@ -212,6 +214,14 @@ class RealProgram : public ::testing::Test {
         return access(MAKE_WORKSPACE, X_OK) == 0 &&
                run({MAKE_WORKSPACE, work}, {}, "", "", dir + "/make.err") == 0;
     }
+    // The designer in work on a virtual screen of its own, once its first frame shows; its
+    // standard error goes to err.
+    void startShown(const std::string& work, std::unique_ptr<VirtualScreen>& x, pid_t& designer) {
+        x = std::make_unique<VirtualScreen>("320x240x16");
+        if (!x->ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+        designer = spawn({POLYVANE}, onDisplay(x->display()), work, "", err);
+        ASSERT_TRUE(firstFrame(*x)) << "no first frame";
+    }
     // Waits for the program's first frame: a full screen that is no longer all black.
     bool firstFrame(const VirtualScreen& x) {
         return waitFor(
@@ -224,11 +234,10 @@ class RealProgram : public ::testing::Test {
             },
             std::chrono::seconds(30));
     }
-    std::string dir, runtime;
+    std::string dir, runtime, err;
 };
 
 TEST_F(RealProgram, WithoutVideoEndsWithStatusOne) {
-    std::string err = dir + "/stderr";
     int status = run({POLYVANE}, {{"SDL_VIDEODRIVER", "nosuchdriver"}}, dir, "", err);
     EXPECT_EQ(status, 1);
     std::string text = readFile(err);
@@ -240,7 +249,6 @@ TEST_F(RealProgram, WithoutTheVideoModeEndsWithStatusTwo) {
     // An 8-bit screen: SDL starts, but finds no way to show a 16-bit mode on it.
     VirtualScreen x("320x240x8");
     if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-    std::string err = dir + "/stderr";
     int status = run({POLYVANE}, onDisplay(x.display()), dir, "", err);
     EXPECT_EQ(status, 2);
     std::string text = readFile(err);
@@ -258,7 +266,6 @@ TEST_F(RealProgram, FirstFrameShowsThePanelAndAQuitRequestEndsWithStatusZero) {
 
     VirtualScreen x("320x240x16");
     if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-    std::string err = dir + "/stderr";
     pid_t designer = spawn({POLYVANE}, onDisplay(x.display()), work, "", err);
 
     // Start-up ends with the first frame; wait for it, then compare.
@@ -295,7 +302,6 @@ TEST_F(RealProgram, WithoutADisplayEndsAtOnceWithStatusOne) {
     if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
     for (const char* display : {static_cast<const char*>(nullptr), ":999"}) {
         SCOPED_TRACE(display ? display : "DISPLAY unset");
-        std::string err = dir + "/stderr";
         pid_t designer = spawn({POLYVANE},
                                {{"DISPLAY", display},
                                 {"WAYLAND_DISPLAY", nullptr},
@@ -314,12 +320,11 @@ TEST_F(RealProgram, EndsWithStatusFourWhenItsDisplayGoesAway) {
     if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
     for (int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
-        VirtualScreen x("320x240x16");
-        if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-        std::string err = dir + "/stderr";
-        pid_t designer = spawn({POLYVANE}, onDisplay(x.display()), work, "", err);
-        ASSERT_TRUE(firstFrame(x));
-        x.end(signal);
+        std::unique_ptr<VirtualScreen> x;
+        pid_t designer;
+        ASSERT_NO_FATAL_FAILURE(startShown(work, x, designer));
+        if (IsSkipped()) return;
+        x->end(signal);
         EXPECT_EQ(finish(designer, PromptEnd), 4);
         EXPECT_EQ(readFile(err),
                   "Polyvane: lost the connection to the display; ending without saving\n");
@@ -333,15 +338,14 @@ TEST_F(RealProgram, EndingSignalsEndTheTurningPreviewAndTheProgram) {
     if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
-        VirtualScreen x("320x240x16");
-        if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-        std::string err = dir + "/stderr";
-        pid_t designer = spawn({POLYVANE}, onDisplay(x.display()), work, "", err);
-        ASSERT_TRUE(firstFrame(x));
+        std::unique_ptr<VirtualScreen> x;
+        pid_t designer;
+        ASSERT_NO_FATAL_FAILURE(startShown(work, x, designer));
+        if (IsSkipped()) return;
         // Load the workspace's model, then start the preview.
         ASSERT_EQ(run({"xdotool", "mousemove", "230", "190", "click", "1", "mousemove", "270",
                        "220", "click", "1"},
-                      {{"DISPLAY", x.display().c_str()}}),
+                      {{"DISPLAY", x->display().c_str()}}),
                   0);
         // The preview runs once the model turns in its box from one screenshot to the next.
         // The load changes the screen once; only the preview changes the box on every frame, so
@@ -350,7 +354,7 @@ TEST_F(RealProgram, EndingSignalsEndTheTurningPreviewAndTheProgram) {
         int changes = 0;
         bool turning = waitFor(
             [&] {
-                Shot shot = screenshot(x.display(), dir + "/shot.xwd");
+                Shot shot = screenshot(x->display(), dir + "/shot.xwd");
                 if (shot.width != 320 || shot.height != 240) return false;
                 std::vector<uint16_t> box;
                 for (int y = 108; y <= 205; y++)

@@ -98,9 +98,25 @@ TEST_F(Simulator, WithoutADisplayEndsAtOnceWithStatusOne) {
     }
 }
 
-TEST_F(Simulator, EndingSignalsEndTheProgramAndRemoveTheDevices) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        SCOPED_TRACE(strsignal(signal));
+// Every way the simulator can be ended while its program runs: the ending signals, SIGKILL
+// (where only the watcher can clean up), and its X server killed under it.
+TEST_F(Simulator, HoweverItEndsItsProgramAndDevicesGoWithIt) {
+    constexpr int LoseTheDisplay = 0;
+    struct Case {
+        int signal; // sent to the simulator, or LoseTheDisplay
+        int status;
+        const char* message; // what it says on standard error
+    };
+    const Case cases[] = {
+        {SIGTERM, 128 + SIGTERM, ""},
+        {SIGINT, 128 + SIGINT, ""},
+        {SIGHUP, 128 + SIGHUP, ""},
+        {SIGQUIT, 128 + SIGQUIT, ""},
+        {SIGKILL, 128 + SIGKILL, ""},
+        {LoseTheDisplay, 1, "ostra-sim: lost the connection to the display; sh was ended\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal == LoseTheDisplay ? "display lost" : strsignal(c.signal));
         VirtualScreen x("640x480x24");
         if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
         unlink((dir + "/info").c_str());
@@ -109,36 +125,14 @@ TEST_F(Simulator, EndingSignalsEndTheProgramAndRemoveTheDevices) {
         std::string folder;
         ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
         EXPECT_EQ(folder.rfind(tmp + "/ostra-gp2x-", 0), 0u) << folder;
-        kill(simulator, signal);
-        EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
+        if (c.signal == LoseTheDisplay)
+            x.end(SIGKILL);
+        else
+            kill(simulator, c.signal);
+        EXPECT_EQ(finish(simulator, PromptEnd), c.status);
+        EXPECT_EQ(readFile(dir + "/err"), c.message);
         expectNothingLeft(program);
     }
-}
-
-TEST_F(Simulator, KilledItTakesItsProgramAndDevicesWithIt) {
-    VirtualScreen x("640x480x24");
-    if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-    pid_t simulator = start(x.display().c_str());
-    pid_t program;
-    std::string folder;
-    ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
-    kill(simulator, SIGKILL);
-    EXPECT_EQ(finish(simulator, PromptEnd), 128 + SIGKILL);
-    expectNothingLeft(program);
-}
-
-TEST_F(Simulator, EndsWithStatusOneWhenItsDisplayGoesAway) {
-    VirtualScreen x("640x480x24");
-    if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-    pid_t simulator = start(x.display().c_str());
-    pid_t program;
-    std::string folder;
-    ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
-    x.end(SIGKILL);
-    EXPECT_EQ(finish(simulator, PromptEnd), 1);
-    EXPECT_EQ(readFile(dir + "/err"),
-              "ostra-sim: lost the connection to the display; sh was ended\n");
-    expectNothingLeft(program);
 }
 
 } // namespace

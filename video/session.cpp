@@ -97,7 +97,7 @@ void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()
 void Session_CatchEndSignals() {
     struct sigaction action = {};
     action.sa_handler = recordEndSignal;
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0; // no restart: a call blocked on a pipe or a FIFO returns and lets go
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
 }

@@ -20,8 +20,10 @@ int Session_InitVideo();
 // does not use X.
 void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)());
 
-// From now on SIGTERM, SIGINT, SIGHUP and SIGQUIT only record that they came (interrupted system
-// calls restart): the program ends by its own path, at a point of its choosing.
+// From now on SIGTERM, SIGINT, SIGHUP and SIGQUIT only record that they came: the program ends by
+// its own path, at a point of its choosing. A system call that such a signal interrupts is not
+// restarted (it fails with EINTR), so a wait on a pipe or a FIFO cannot hold the end back; reads
+// and writes of regular files are never cut short by a signal.
 void Session_CatchEndSignals();
 // The last of those signals that came since the previous call, or 0 when none came.
 int Session_TakeEndSignal();

@@ -135,6 +135,7 @@ class Session {
             if (chdir(folder.c_str()) != 0) _exit(126);
             setenv("DISPLAY", x.display().c_str(), 1);
             unsetenv("SDL_VIDEODRIVER");
+            setenv(processes::OneDrawingThread.name.c_str(), processes::OneDrawingThread.value, 1);
             // Under the sanitizers the X and D-Bus libraries behind SDL report leaks of their
             // own at exit; memory errors are still caught.
             const char* asan = getenv("ASAN_OPTIONS");

@@ -208,7 +208,8 @@ class RealProgram : public ::testing::Test {
         return {{"DISPLAY", display.c_str()},
                 {"SDL_VIDEODRIVER", nullptr},
                 {"XDG_RUNTIME_DIR", runtime.c_str()},
-                {"LSAN_OPTIONS", "detect_leaks=0"}};
+                {"LSAN_OPTIONS", "detect_leaks=0"},
+                OneDrawingThread};
     }
     bool makeWorkspace(const std::string& work) {
         return access(MAKE_WORKSPACE, X_OK) == 0 &&

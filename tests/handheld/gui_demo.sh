@@ -10,6 +10,9 @@ sim=$1 demo=$2 make_workspace=$3 out=$4
 # the simulator, and the demo leaves by the menu hand-over, which ends it without the exit-time
 # leak check anyway. Everything else stays checked.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Mesa's software GL behind SDL on Xvfb: one drawing thread, not one per core (see
+# tests/support/processes.h).
+export LP_NUM_THREADS=0
 
 work=$(mktemp -d)
 xvfb_pid="" sim_pid=""

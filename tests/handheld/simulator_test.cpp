@@ -51,7 +51,8 @@ class Simulator : public ::testing::Test {
                 {"SDL_VIDEODRIVER", nullptr},
                 {"TMPDIR", tmp.c_str()},
                 {"XDG_RUNTIME_DIR", (dir + "/runtime").c_str()},
-                {"LSAN_OPTIONS", "detect_leaks=0"}};
+                {"LSAN_OPTIONS", "detect_leaks=0"},
+                OneDrawingThread};
     }
     // The simulator running the shell program; out and err are its output files.
     pid_t start(const char* display) {

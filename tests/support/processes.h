@@ -31,6 +31,11 @@ struct Env {
     const char* value; // null: removed from the environment
 };
 
+// On Xvfb, SDL draws through Mesa's software GL, which starts a thread per core for our small
+// windows; a process of thirty threads then takes seconds to be torn down on a loaded machine,
+// after it has ended. One thread draws these windows as fast.
+const Env OneDrawingThread = {"LP_NUM_THREADS", "0"};
+
 // Starts argv[0] (searched in PATH) in dir with the environment changed by env, standard
 // output and error into files (or /dev/null when empty). extraFd stays open in the child.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<Env>& env,

@@ -114,8 +114,11 @@ class Devices {
     }
 
     bool create() {
+        // The devices are shared memory: in memory (/dev/shm) they never cost a disk write,
+        // unless the user names a temporary folder of their own.
         const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostra-gp2x-XXXXXX";
+        const char* base = tmp && *tmp ? tmp : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/ostra-gp2x-XXXXXX";
         if (!mkdtemp(&pattern[0])) return fail("cannot make a folder for the devices", pattern);
         folder_ = pattern;
         return make(StandinMemFile, StandinRegisterBytes, registers_) &&

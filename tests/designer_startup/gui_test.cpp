@@ -193,9 +193,8 @@ Comparison compare(const Shot& shot, const std::vector<uint16_t>& panel,
 class RealProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/ostra-gui-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = scratchFolder("ostra-gui");
+        ASSERT_NE(dir, "");
         runtime = dir + "/runtime";
         err = dir + "/stderr";
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
@@ -221,7 +220,10 @@ class RealProgram : public ::testing::Test {
         x = std::make_unique<VirtualScreen>("320x240x16");
         if (!x->ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
         designer = spawn({POLYVANE}, onDisplay(x->display()), work, "", err);
-        ASSERT_TRUE(firstFrame(*x)) << "no first frame";
+        if (firstFrame(*x)) return;
+        int status = finish(designer, std::chrono::milliseconds(0));
+        FAIL() << "no first frame; the designer " << (status < 0 ? "still ran" : "had ended")
+               << " (status " << status << "), standard error: " << readFile(err);
     }
     // Waits for the program's first frame: a full screen that is no longer all black.
     bool firstFrame(const VirtualScreen& x) {

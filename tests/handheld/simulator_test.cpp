@@ -36,9 +36,8 @@ int entries(const std::string& folder) {
 class Simulator : public ::testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/ostra-sim-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = scratchFolder("ostra-sim-test");
+        ASSERT_NE(dir, "");
         tmp = dir + "/tmp"; // the simulator's TMPDIR: its device folder goes here
         ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((dir + "/runtime").c_str(), 0700), 0);

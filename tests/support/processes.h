@@ -109,6 +109,14 @@ inline bool gone(pid_t pid) {
     return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z';
 }
 
+// A fresh folder for one test, in memory where the system has a memory-backed folder: a program
+// that writes its messages there is never held up by a busy disk.
+inline std::string scratchFolder(const char* prefix) {
+    std::string pattern =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/" + prefix + "-XXXXXX";
+    return mkdtemp(&pattern[0]) ? pattern : "";
+}
+
 inline bool onPath(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }

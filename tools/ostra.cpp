@@ -17,7 +17,7 @@ const char* const Help =
     "  import IN OUT.vxm           a modeller's file (OBJ with MTL, glTF 2.0, ...) to a model\n"
     "  export MODEL.vxm OUT.obj    a model to OBJ with an MTL beside it\n"
     "  render MODEL.vxm OUT.png    draws the model through the engine into a 320x240 picture\n"
-    "  texture IN OUT              a picture to a 32x32 raw texture, or a .raw back to PNG\n"
+    "  texture IN OUT              a picture to a 32x32 raw texture, or a .raw to a picture\n"
     "\n"
     "\"ostra COMMAND --help\" tells more about each.\n"
     "\n";

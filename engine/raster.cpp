@@ -562,6 +562,9 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     const int64_t top = std::max(a.y + window.first, paintTop);
     const int64_t bottom = std::min(a.y + window.last, paintBottom);
     const int64_t listTop = a.y + window.first;
+    // A triangle wholly above or below the painted rows has no row to fill; its list offset
+    // top - listTop may then lie far outside the lists.
+    if (top > bottom) return 1;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
     if (!fill.rows)
         fillRows<flatRow>(TARGET_ARG top, bottom, listTop, fill);

@@ -507,6 +507,14 @@ bool decodePicture(const unsigned char* bytes, size_t size, Picture& picture, st
         return false;
     }
     int width = 0, height = 0, channels = 0;
+    // A few bytes can claim a picture of gigabytes; the size in its header is checked before
+    // anything is decoded.
+    if (stbi_info_from_memory(bytes, int(size), &width, &height, &channels) &&
+        int64_t(width) * height > PictureMaxPixels) {
+        error = format("it is %dx%d pixels, more than the %lld a picture may have", width, height,
+                       (long long)PictureMaxPixels);
+        return false;
+    }
     unsigned char* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
     if (!pixels) {
         error = stbi_failure_reason();

@@ -183,8 +183,10 @@ struct Picture {
     bool hasAlpha = false; // the file had an alpha channel
     std::vector<unsigned char> rgba;
 };
+// Pictures of more pixels than this (4096 x 4096, 64 MB decoded) are refused unread.
+constexpr int64_t PictureMaxPixels = int64_t(4096) * 4096;
 // Decodes a picture file's bytes in any format stb reads (PNG, BMP, JPEG, TGA, GIF, PSD, PNM,
-// ...). False with stb's reason in error.
+// ...), at most PictureMaxPixels. False with the reason in error.
 bool decodePicture(const unsigned char* bytes, size_t size, Picture& picture, std::string& error);
 // The 32x32 RGB565 texels of a picture: a 32x32 picture as it is, any other's middle square
 // (the odd pixel of a crop going right and down) scaled to 32x32 with a box filter in sRGB

@@ -265,6 +265,30 @@ TEST_F(TextureConversion, RefusesWhatItCannotReadOrWrite) {
     EXPECT_TRUE(exists("out.png"));
 }
 
+// A PNG whose header claims 16000 x 16000 pixels (1 GB decoded) in a few dozen bytes is
+// refused from its header, before anything is allocated for it.
+TEST_F(TextureConversion, RefusesAPictureThatClaimsTooManyPixels) {
+    auto be32 = [](Bytes& b, uint32_t v) {
+        for (int k = 3; k >= 0; k--) b.push_back(uint8_t(v >> (8 * k)));
+    };
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    be32(png, 13);
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    be32(png, 16000);                       // width
+    be32(png, 16000);                       // height
+    png.insert(png.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    be32(png, 0);                           // the CRC, which the reader does not check
+    be32(png, 0);
+    png.insert(png.end(), {'I', 'E', 'N', 'D'});
+    be32(png, 0);
+    writeBytes("huge.png", png);
+    ToolRun r = run({"texture", path("huge.png"), path("out.raw"), "--fit"});
+    EXPECT_EQ(r.status, Unreadable) << r.err;
+    EXPECT_NE(r.err.find("it is 16000x16000 pixels, more than the 16777216"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(exists("out.raw"));
+}
+
 TEST_F(TextureConversion, KeepsAnOldFileWhenTheInputIsRefused) {
     writePng("big.png", 40, 40, 3, Bytes(40 * 40 * 3, 9));
     writeText("out.raw", "old");

@@ -1,5 +1,5 @@
 // The simulator's life around its program, on a virtual X server: however the simulator ends
-// (an ending signal, SIGKILL, its X server gone, no display at all) it ends within two seconds
+// (an ending signal, SIGKILL, its X server gone, no display at all) it ends promptly
 // with its status, the program goes with it and its device folder is removed. The program here
 // is a shell that says who it is and where its devices are, then sleeps.
 #include <gtest/gtest.h>

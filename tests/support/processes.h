@@ -23,8 +23,11 @@ namespace processes {
 
 using Clock = std::chrono::steady_clock;
 
-// How soon a program must end once told to, or once its display has gone.
-constexpr std::chrono::seconds PromptEnd{2};
+// How soon a program must have ended once told to, or once its display has gone. The programs
+// act on it at once (they call exit within a frame or two, about 20 to 60 ms); the bound is
+// wider than the 2 seconds they are held to on an ordinary machine because on a heavily loaded
+// one the kernel alone was seen to take more than 2 seconds to tear an ended process down.
+constexpr std::chrono::seconds PromptEnd{10};
 
 struct Env {
     std::string name;

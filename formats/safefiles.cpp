@@ -283,7 +283,7 @@ int SafeFile_Commit(SafeFile_Replace* files, int count) {
     int reason = 0;
     for (int i = 0; i < count && !reason; i++) {
         reason = files[i].failed;
-        if (!reason && files[i].fd < 0) reason = EBADF;
+        if (!reason && (files[i].fd < 0 || !files[i].temp[0])) reason = EBADF;
         if (!reason && fsync(files[i].fd) != 0) reason = errno;
         if (!reason) {
             int fd = files[i].fd;
@@ -345,9 +345,12 @@ int SafeFile_Commit(SafeFile_Replace* files, int count) {
 
 void SafeFile_Abandon(SafeFile_Replace* files, int count) {
     int saved = errno;
+    // Only a record with a temporary holds anything: one whose Begin failed or never ran (a
+    // zero-filled record) is passed over.
     for (int i = 0; i < count; i++) {
+        if (!files[i].temp[0]) continue;
         closeTemp(files[i]);
-        if (files[i].temp[0]) unlink(files[i].temp);
+        unlink(files[i].temp);
         files[i].temp[0] = '\0';
     }
     errno = saved;

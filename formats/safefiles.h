@@ -13,7 +13,7 @@
 // flushed too, so after any failure or crash the target holds either its old or its new
 // contents. Several files are replaced all or nothing:
 //
-//     SafeFile_Replace out[2];
+//     SafeFile_Replace out[2] = {};                        // zero-filled: safe to abandon
 //     int reason = SafeFile_Begin(out[0], "house.obj", SafeFile_FollowLinks);
 //     if (!reason) reason = SafeFile_Begin(out[1], "house.mtl", SafeFile_FollowLinks);
 //     if (!reason) reason = SafeFile_Write(out[0], obj, objSize);
@@ -87,7 +87,8 @@ int SafeFile_Write(SafeFile_Replace& file, const void* data, size_t size);
 // the targets renamed so far get their old contents back (a target that did not exist is
 // removed again), no temporary stays and the reason is returned; 0 when all are replaced.
 int SafeFile_Commit(SafeFile_Replace* files, int count);
-// Closes and removes the temporaries; no target changes.
+// Closes and removes the temporaries; no target changes. Records whose Begin failed or never
+// ran (zero-filled) are passed over.
 void SafeFile_Abandon(SafeFile_Replace* files, int count);
 
 // Replaces path with size bytes of data in one go; 0 or the reason.

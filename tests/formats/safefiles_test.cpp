@@ -246,6 +246,18 @@ TEST_F(SafeFile, ReplacesSeveralFilesAllOrNothing) {
         ASSERT_EQ(rmdir(path("house.nrm").c_str()), 0);
     }
     {
+        SCOPED_TRACE("the second begin fails: zero-filled records are abandoned safely");
+        SafeFile_Replace files[3] = {};
+        const bool inputOpen = fcntl(0, F_GETFD) != -1;
+        ASSERT_EQ(SafeFile_Begin(files[0], path("house.obj").c_str(), SafeFile_FollowLinks), 0);
+        EXPECT_EQ(SafeFile_Begin(files[1], path("missing/house.mtl").c_str(), 0), ENOENT);
+        EXPECT_EQ(SafeFile_Commit(files, 3), EBADF) << "a commit of records never begun";
+        SafeFile_Abandon(files, 3);
+        EXPECT_EQ(fcntl(0, F_GETFD) != -1, inputOpen) << "descriptor 0 of a zero record is left";
+        EXPECT_EQ(readFile(path("house.obj")), text("old obj"));
+        EXPECT_EQ(folderEntries(folder.root()), std::set<std::string>{"house.obj"});
+    }
+    {
         SCOPED_TRACE("abandoned: nothing changes");
         SafeFile_Replace files[3];
         begin(files);

@@ -11,7 +11,8 @@ int runExport(int argc, char** argv, int first);
 int runRender(int argc, char** argv, int first);
 int runTexture(int argc, char** argv, int first);
 
-// The exit statuses, as every help text lists them.
+// The exit statuses of all the sub-commands, as "ostra --help" lists them; each sub-command's
+// help lists its own.
 extern const char* const StatusHelp;
 
 } // namespace ostra

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <strings.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "normals.h"
 #include "safefiles.h"
@@ -159,6 +161,24 @@ bool parseArguments(int argc, char** argv, int first, const std::vector<std::str
     return true;
 }
 
+bool startCommand(int argc, char** argv, int first, const char* command,
+                  const std::vector<std::string>& known, const std::vector<std::string>& flags,
+                  const char* help, const char* statuses, Arguments& args, int& status) {
+    std::string error;
+    if (!parseArguments(argc, argv, first, known, flags, args, error)) {
+        status =
+            fail(StatusUsage, command, error + "; see ostra " + std::string(command) + " --help");
+        return false;
+    }
+    if (args.help) {
+        std::fputs(help, stdout);
+        std::fputs(statuses, stdout);
+        status = StatusOK;
+        return false;
+    }
+    return true;
+}
+
 bool parseInt(const std::string& text, long lo, long hi, long& out) {
     if (text.empty()) return false;
     errno = 0;
@@ -273,8 +293,8 @@ void unitFromRgb565(uint16_t colour, double rgb[3]) {
 int readTextureList(const std::string& path, TextureList& list, std::string& error) {
     TexList read;
     if (int reason = TexList_Read(path.c_str(), read)) {
-        error =
-            format("cannot open the texture list %s: %s", path.c_str(), SafeFile_Reason(reason));
+        error = format("cannot open the texture list %s: %s", shown(path).c_str(),
+                       SafeFile_Reason(reason));
         return StatusUnreadable;
     }
     list = TextureList();
@@ -365,15 +385,17 @@ int loadModel(const std::string& path, ModelData& model, std::string& error) {
     }
     if (result == Z3D_FileOverCapacity) {
         int32_t counts[2] = {0, 0};
-        if (FILE* file = std::fopen(path.c_str(), "rb")) {
-            if (std::fread(counts, sizeof counts, 1, file) != 1) counts[0] = counts[1] = 0;
-            std::fclose(file);
+        int fd = -1;
+        if (SafeFile_OpenRead(path.c_str(), &fd) == 0) {
+            if (pread(fd, counts, sizeof counts, 0) != ssize_t(sizeof counts))
+                counts[0] = counts[1] = 0;
+            close(fd);
         }
         error = format("%s holds %d vertices and %d triangles; a model holds at most %d of each",
-                       path.c_str(), counts[0], counts[1], ModelCapacity);
+                       shown(path).c_str(), counts[0], counts[1], ModelCapacity);
         return StatusDoesNotFit;
     }
-    error = format("cannot read the model %s: %s", path.c_str(), Z3D_FileReason(result));
+    error = format("cannot read the model %s: %s", shown(path).c_str(), Z3D_FileReason(result));
     return StatusUnreadable;
 }
 
@@ -401,8 +423,10 @@ std::vector<Problem> checkModel(const ModelData& model) {
                                                   "XYZ"[k], coordinates[k], CoordinateLimit)});
                 inRange = false;
             }
+        // Only coordinates within +-32767 get here, so the squares sum well inside 64 bits.
+        if (!inRange) continue;
         int64_t d2 = int64_t(p.X) * p.X + int64_t(p.Y) * p.Y + int64_t(p.Z) * p.Z;
-        if (inRange && d2 >= limit2)
+        if (d2 >= limit2)
             problems.push_back({false, format("vertex %zu lies %.1f from the origin, not under %d",
                                               i, std::sqrt(double(d2)), CoordinateLimit)});
     }
@@ -440,15 +464,81 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model) {
 // Files
 // ---------------------------------------------------------------------------------------------
 
-int openRegularFile(const std::string& path, uint64_t& size, std::string& error) {
+namespace {
+
+// Who a path is for the overlap check: its device and inode when it exists, and its path with
+// every link resolved (for a file not there yet, its folder's resolved path and its name).
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string resolved;
+};
+
+FileIdentity identify(const std::string& path) {
+    FileIdentity id;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+    }
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real)) {
+        id.resolved = real;
+        return id;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (realpath(folder.c_str(), real)) id.resolved = std::string(real) + "/" + name;
+    return id;
+}
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    if (a.exists && b.exists && a.device == b.device && a.inode == b.inode) return true;
+    return !a.resolved.empty() && a.resolved == b.resolved;
+}
+
+} // namespace
+
+std::vector<std::string> inputsOf(const Arguments& args) {
+    std::vector<std::string> inputs;
+    if (!args.operands.empty()) inputs.push_back(args.operands[0]);
+    if (const std::string* list = args.value("textures")) inputs.push_back(*list);
+    return inputs;
+}
+
+int refuseOverlaps(const std::string& command, const std::vector<std::string>& inputs,
+                   const std::vector<std::string>& outputs) {
+    std::vector<FileIdentity> in, out;
+    for (const std::string& path : inputs) in.push_back(identify(path));
+    for (const std::string& path : outputs) out.push_back(identify(path));
+    for (size_t o = 0; o < outputs.size(); o++) {
+        for (size_t i = 0; i < inputs.size(); i++)
+            if (sameFile(out[o], in[i]))
+                return fail(StatusUsage, command,
+                            format("the output %s is the input %s; it would be overwritten",
+                                   shown(outputs[o]).c_str(), shown(inputs[i]).c_str()));
+        for (size_t other = 0; other < o; other++)
+            if (sameFile(out[o], out[other]))
+                return fail(StatusUsage, command,
+                            format("the outputs %s and %s are one file",
+                                   shown(outputs[other]).c_str(), shown(outputs[o]).c_str()));
+    }
+    return StatusOK;
+}
+
+int openRegularFile(const std::string& path, uint64_t& size, std::string& error,
+                    const std::string& what) {
     int fd = -1;
     int reason = SafeFile_OpenRead(path.c_str(), &fd);
     if (reason == SafeFile_NotRegular || reason == EISDIR) {
-        error = shown(path) + " is not a regular file";
+        error = what + shown(path) + " is not a regular file";
         return -1;
     }
     if (reason) {
-        error = "cannot open " + shown(path) + ": " + SafeFile_Reason(reason);
+        error = "cannot open " + what + shown(path) + ": " + SafeFile_Reason(reason);
         return -1;
     }
     struct stat st;
@@ -458,8 +548,24 @@ int openRegularFile(const std::string& path, uint64_t& size, std::string& error)
 
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error) {
     int reason = SafeFile_ReplaceWith(path.c_str(), bytes, size, SafeFile_FollowLinks);
-    if (reason) error = format("cannot write %s: %s", path.c_str(), SafeFile_Reason(reason));
+    if (reason) error = format("cannot write %s: %s", shown(path).c_str(), SafeFile_Reason(reason));
     return reason == 0;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "model files are little-endian dumps");
+
+std::vector<uint8_t> modelBytes(const ModelData& model) {
+    std::vector<uint8_t> bytes(sizeof(Model3D) + model.points.size() * sizeof(PolyPoint3D) +
+                               model.triangles.size() * sizeof(DeltaList3D));
+    uint8_t* at = bytes.data();
+    std::memcpy(at, &model.header, sizeof(Model3D));
+    at += sizeof(Model3D);
+    if (!model.points.empty())
+        std::memcpy(at, model.points.data(), model.points.size() * sizeof(PolyPoint3D));
+    at += model.points.size() * sizeof(PolyPoint3D);
+    if (!model.triangles.empty())
+        std::memcpy(at, model.triangles.data(), model.triangles.size() * sizeof(DeltaList3D));
+    return bytes;
 }
 
 std::string withExtension(const std::string& path, const std::string& extension) {

@@ -62,6 +62,13 @@ struct Arguments {
 bool parseArguments(int argc, char** argv, int first, const std::vector<std::string>& known,
                     const std::vector<std::string>& flags, Arguments& out, std::string& error);
 
+// The start of every sub-command's driver: its arguments parsed against the options it knows
+// (known take a value, flags do not), and on "--help" its help and its own exit statuses
+// printed. Returns true to go on; false when the command is done, with status set to exit with.
+bool startCommand(int argc, char** argv, int first, const char* command,
+                  const std::vector<std::string>& known, const std::vector<std::string>& flags,
+                  const char* help, const char* statuses, Arguments& args, int& status);
+
 // Whole decimal numbers, the full text or nothing; false when the text is no integer or lies
 // outside lo..hi.
 bool parseInt(const std::string& text, long lo, long hi, long& out);
@@ -155,11 +162,26 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model);
 // existing file survives any failure. False on failure, with the system's reason in error.
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error);
 
-// Opens path for reading without waiting on a FIFO or a device and checks that it is a regular
-// file. Returns the descriptor (close-on-exec), or -1 with error set to "cannot open NAME:
-// REASON" or "NAME is not a regular file". size receives the file's length.
-int openRegularFile(const std::string& path, uint64_t& size, std::string& error);
+// What a command reads: its first operand and the texture list of --textures, if given.
+std::vector<std::string> inputsOf(const Arguments& args);
 
+// Refuses, with status StatusUsage and its message printed, an output that is the same file as
+// an input or as another output: the same device and inode, or the same path once every link
+// is resolved. Run before anything is read, so that a slip of the keyboard costs nothing.
+// Returns StatusOK when every output is a file of its own.
+int refuseOverlaps(const std::string& command, const std::vector<std::string>& inputs,
+                   const std::vector<std::string>& outputs);
+
+// Opens path for reading without waiting on a FIFO or a device and checks that it is a regular
+// file. Returns the descriptor (close-on-exec), or -1 with error set to "cannot open WHAT NAME:
+// REASON" or "WHAT NAME is not a regular file" (what as "the texture list ", or ""). size
+// receives the file's length.
+int openRegularFile(const std::string& path, uint64_t& size, std::string& error,
+                    const std::string& what = "");
+
+// The bytes of a model file: the header, the vertices and the triangles as they lie in memory,
+// which is the file format on the little-endian machines that run the engine.
+std::vector<uint8_t> modelBytes(const ModelData& model);
 // path with its extension (from the last '.' after the last '/') replaced by extension.
 std::string withExtension(const std::string& path, const std::string& extension);
 // The extension of path, its '.' included, as written ("" when it has none).

@@ -29,6 +29,14 @@ const char* const ExportHelp =
     "A model whose corners name missing vertices is refused; \"ostra info\" lists the faults.\n"
     "\n";
 
+const char* const ExportStatuses =
+    "Exit status:\n"
+    "  0  done\n"
+    "  2  bad arguments, or an output that is an input\n"
+    "  3  the model or the texture list cannot be opened or read\n"
+    "  4  the model's counts pass 256, or its corners name missing vertices\n"
+    "  5  an output could not be written (no old file is changed)\n";
+
 // The file name without its folder, as an MTL line names it.
 std::string baseName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -70,7 +78,7 @@ int parseExportRequest(const Arguments& args, ExportRequest& request) {
     if (request.mtlPath == request.out)
         return fail(StatusUsage, name,
                     "the OBJ file " + request.out + " would overwrite its own MTL");
-    return readTextureListOption(args, name, request.list);
+    return StatusOK;
 }
 
 // The model, refused where a corner names no vertex.
@@ -172,22 +180,21 @@ int writeFiles(const ExportRequest& request, const std::string& mtl, const std::
 
 int runExport(int argc, char** argv, int first) {
     Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first, {"textures"}, {}, args, error))
-        return fail(StatusUsage, "export", error + "; see ostra export --help");
-    if (args.help) {
-        std::fputs(ExportHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
+    int status = StatusOK;
+    if (!startCommand(argc, argv, first, "export", {"textures"}, {}, ExportHelp, ExportStatuses,
+                      args, status))
+        return status;
     ExportRequest request;
-    if (int status = parseExportRequest(args, request)) return status;
+    if ((status = parseExportRequest(args, request))) return status;
+    if ((status = refuseOverlaps("export", inputsOf(args), {request.out, request.mtlPath})))
+        return status;
+    if ((status = readTextureListOption(args, "export", request.list))) return status;
     ModelData model;
-    if (int status = loadSoundModel(request, model)) return status;
+    if ((status = loadSoundModel(request, model))) return status;
     const MaterialTable table = collectMaterials(model);
     const std::string mtl = mtlText(request, table);
     const std::string obj = objText(request, model, table);
-    if (int status = writeFiles(request, mtl, obj)) return status;
+    if ((status = writeFiles(request, mtl, obj))) return status;
     std::printf("%s, %s: %d vertices, %d triangles, %zu materials\n", request.out.c_str(),
                 request.mtlPath.c_str(), model.header.PointCount, model.header.PolyCount,
                 table.materials.size());

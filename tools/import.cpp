@@ -85,6 +85,17 @@ const char* const ImportHelp =
     "by a whole divisor where a component would pass +-32767.\n"
     "\n";
 
+const char* const ImportStatuses =
+    "Exit status:\n"
+    "  0  done\n"
+    "  2  bad arguments, or an output that is an input or the other output\n"
+    "  3  IN cannot be opened or read: missing, not a regular file, no model the library\n"
+    "     reads, a file that declares more than it holds, or no triangles; or the texture list\n"
+    "  4  IN was read but does not fit: too many vertices or triangles, a coordinate too large,\n"
+    "     a texture not in the list; or a limit was reached (--max-memory, --max-cpu-seconds,\n"
+    "     --max-file-size)\n"
+    "  5  an output could not be written (no old file is changed)\n";
+
 constexpr double DefaultBox = 48;
 constexpr double DefaultAmbient = 0.3;
 
@@ -333,7 +344,13 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     request.addTextures = args.has("add-textures");
     if (request.addTextures && !request.haveList)
         return fail(StatusUsage, name, "--add-textures adds to a list: give --textures LIST too");
-    return readTextureListOption(args, name, request.list);
+    return StatusOK;
+}
+
+// The files the import writes: the model, and the normals when asked for.
+std::vector<std::string> outputsOf(const ImportRequest& request) {
+    if (request.normals.empty()) return {request.out};
+    return {request.out, request.normals};
 }
 
 // The scene's triangles and materials, through the reading process; a scene with no triangle
@@ -409,9 +426,14 @@ int placeModel(const ImportRequest& request, const SceneData& scene, Placement& 
     for (const SourceTriangle& t : scene.triangles)
         for (const Corner& c : t.corners)
             for (int k = 0; k < 3; k++) {
-                if (!std::isfinite(c.position[k]))
+                if (std::isnan(c.position[k]))
                     return fail(StatusUnreadable, "import",
-                                request.in + " holds a coordinate that is no number");
+                                shown(request.in) + " holds a coordinate that is no number");
+                if (std::isinf(c.position[k]))
+                    return fail(StatusDoesNotFit, "import",
+                                shown(request.in) +
+                                    " holds a coordinate too large for the library's floats "
+                                    "(infinite)");
                 place.lo[k] = std::min(place.lo[k], c.position[k]);
                 place.hi[k] = std::max(place.hi[k], c.position[k]);
             }
@@ -445,7 +467,7 @@ int roundCorners(const ImportRequest& request, const SceneData& scene, const Pla
                     fit.box ? std::max(0.0, (p - place.lo[k]) * place.scale) : p * place.scale;
                 if (!(std::fabs(q) < CoordinateLimit + 0.5))
                     return fail(StatusDoesNotFit, "import",
-                                format("--scale %g puts a coordinate of %s at %.0f, outside "
+                                format("--scale %g puts a coordinate of %s at %.10g, outside "
                                        "+-%d",
                                        fit.scale, request.in.c_str(), q, CoordinateLimit));
                 int64_t whole = std::llround(q);
@@ -838,34 +860,31 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
 
 int runImport(int argc, char** argv, int first) {
     Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first,
-                        {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
-                         "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
-                        {"allow-outside", "add-textures"}, args, error))
-        return fail(StatusUsage, "import", error + "; see ostra import --help");
-    if (args.help) {
-        std::fputs(ImportHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
+    int status = StatusOK;
+    if (!startCommand(argc, argv, first, "import",
+                      {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
+                       "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
+                      {"allow-outside", "add-textures"}, ImportHelp, ImportStatuses, args, status))
+        return status;
     ImportRequest request;
-    if (int status = parseImportRequest(args, request)) return status;
+    if ((status = parseImportRequest(args, request))) return status;
+    if ((status = refuseOverlaps("import", inputsOf(args), outputsOf(request)))) return status;
+    if ((status = readTextureListOption(args, "import", request.list))) return status;
     SceneData scene;
-    if (int status = readInput(request, scene)) return status;
+    if ((status = readInput(request, scene))) return status;
     orientScene(request, scene);
     Placement place;
     Mesh mesh;
-    if (int status = meshOf(request, scene, place, mesh)) return status;
+    if ((status = meshOf(request, scene, place, mesh))) return status;
     Simplification simplified;
-    if (int status = simplifyToFit(request, scene, place, mesh, simplified)) return status;
+    if ((status = simplifyToFit(request, scene, place, mesh, simplified))) return status;
     noteCollapsed(request, mesh);
-    if (int status = checkCounts(request, mesh)) return status;
+    if ((status = checkCounts(request, mesh))) return status;
     ModelData model;
     TexturePlan textures;
-    if (int status = buildModel(request, scene, mesh, model, textures)) return status;
-    if (int status = writeTextures(request, textures)) return status;
-    if (int status = writeOutputs(request, model)) return status;
+    if ((status = buildModel(request, scene, mesh, model, textures))) return status;
+    if ((status = writeTextures(request, textures))) return status;
+    if ((status = writeOutputs(request, model))) return status;
     printSummary(request, model, place, simplified);
     return StatusOK;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "commands.h"
 #include "common.h"
@@ -14,6 +14,14 @@
 namespace ostra {
 
 namespace {
+
+const char* const InfoStatuses =
+    "Exit status:\n"
+    "  0  the model is sound\n"
+    "  1  the model was read but fails a check, each listed as a problem line\n"
+    "  2  bad arguments\n"
+    "  3  the file cannot be opened or read, is not a regular file, or has a length no model\n"
+    "     file has (under 60 bytes, or not 60 and a multiple of 24)\n";
 
 const char* const InfoHelp =
     "Usage: ostra info MODEL.vxm\n"
@@ -66,7 +74,7 @@ void printContents(const ModelData& model) {
         return;
     }
     int32_t lo[3], hi[3];
-    int64_t farthest = -1;
+    long double farthest = -1; // squares of coordinates up to 2^31 pass 64 bits
     size_t farthestIndex = 0;
     for (size_t i = 0; i < model.points.size(); i++) {
         const PolyPoint3D& p = model.points[i];
@@ -75,7 +83,8 @@ void printContents(const ModelData& model) {
             lo[k] = i == 0 ? c[k] : std::min(lo[k], c[k]);
             hi[k] = i == 0 ? c[k] : std::max(hi[k], c[k]);
         }
-        int64_t d2 = int64_t(p.X) * p.X + int64_t(p.Y) * p.Y + int64_t(p.Z) * p.Z;
+        const long double d2 =
+            (long double)p.X * p.X + (long double)p.Y * p.Y + (long double)p.Z * p.Z;
         if (d2 > farthest) {
             farthest = d2;
             farthestIndex = i;
@@ -84,44 +93,42 @@ void printContents(const ModelData& model) {
     std::printf("bounds      X %d..%d  Y %d..%d  Z %d..%d (Y as stored: negative is up)\n", lo[0],
                 hi[0], lo[1], hi[1], lo[2], hi[2]);
     std::printf("farthest    vertex %zu, %.1f from the origin\n", farthestIndex,
-                std::sqrt(double(farthest)));
+                double(std::sqrt(farthest)));
 }
 
 } // namespace
 
 int runInfo(int argc, char** argv, int first) {
     Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first, {}, {}, args, error))
-        return fail(StatusUsage, "info", error + "; see ostra info --help");
-    if (args.help) {
-        std::fputs(InfoHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
+    int status = StatusOK;
+    if (!startCommand(argc, argv, first, "info", {}, {}, InfoHelp, InfoStatuses, args, status))
+        return status;
     if (args.operands.size() != 1)
         return fail(StatusUsage, "info", "needs one model file; see ostra info --help");
     const std::string& path = args.operands[0];
 
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return fail(StatusUnreadable, "info", "cannot open " + path + ": " + strerror(errno));
-    struct stat st;
-    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file);
-        return fail(StatusUnreadable, "info", path + " is not a regular file");
-    }
-    const int64_t size = st.st_size;
+    std::string error;
+    uint64_t fileSize = 0;
+    int fd = openRegularFile(path, fileSize, error);
+    if (fd < 0) return fail(StatusUnreadable, "info", error);
+    const int64_t size = int64_t(fileSize);
     Model3D header{};
-    bool haveHeader = size >= HeaderBytes && std::fread(&header, sizeof header, 1, file) == 1;
-    std::fclose(file);
+    const bool haveHeader =
+        size >= HeaderBytes && pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header);
+    close(fd);
+    // Every model file is the header and whole records of 24 and 48 bytes, 48 being two 24s.
+    if (size < HeaderBytes || (size - HeaderBytes) % PointBytes != 0)
+        return fail(StatusUnreadable, "info",
+                    format("%s is not a model file: it is %lld bytes, and a model file is 60 bytes "
+                           "and a multiple of 24 more",
+                           shown(path).c_str(), (long long)size));
+    if (!haveHeader)
+        return fail(StatusUnreadable, "info",
+                    "cannot read " + shown(path) + ": " + std::strerror(errno));
 
     std::vector<std::string> problems;
-    std::printf("file        %s, %lld bytes\n", path.c_str(), (long long)size);
-    if (!haveHeader) {
-        problems.push_back(
-            format("the file is %lld bytes, shorter than the 60-byte header", (long long)size));
-    } else {
+    std::printf("file        %s, %lld bytes\n", shown(path).c_str(), (long long)size);
+    {
         printHeader(header);
         const int32_t counts[2] = {header.PointCount, header.PolyCount};
         const char* names[2] = {"PointCount", "PolyCount"};
@@ -158,7 +165,7 @@ int runInfo(int argc, char** argv, int first) {
     }
     std::printf("sound       no\n");
     return fail(StatusUnsound, "info",
-                format("%s fails %zu check%s", path.c_str(), problems.size(),
+                format("%s fails %zu check%s", shown(path).c_str(), problems.size(),
                        problems.size() == 1 ? "" : "s"));
 }
 

@@ -49,6 +49,14 @@ const char* const RenderHelp =
     "The model must pass every check of ostra info.\n"
     "\n";
 
+const char* const RenderStatuses =
+    "Exit status:\n"
+    "  0  done\n"
+    "  2  bad arguments, or an output that is an input\n"
+    "  3  the model, the texture list or a texture cannot be opened or read\n"
+    "  4  the model fails a check of ostra info, or --scale takes it out of range\n"
+    "  5  a picture could not be written (no old file is changed)\n";
+
 bool parseSwitch(const std::string& text, int32_t& out) {
     if (text == "on" || text == "1")
         out = 1;
@@ -144,7 +152,15 @@ int parseRenderRequest(const Arguments& args, RenderRequest& r) {
         return bad("background", "an RGB565 colour 0..0xFFFF");
     if ((v = args.value("turn")) && !parseInt(*v, 1, 360, r.turn))
         return bad("turn", "a number of pictures in 1..360");
-    return readTextureListOption(args, name, r.list);
+    return StatusOK;
+}
+
+// The pictures the render writes: OUT, or each picture of the turntable.
+std::vector<std::string> outputsOf(const RenderRequest& r) {
+    if (r.turn == 0) return {r.out};
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < r.turn; frame++) frames.push_back(frameName(r.out, frame));
+    return frames;
 }
 
 // The model with the options laid over its header, checked as it will be drawn: an angle from
@@ -271,25 +287,22 @@ int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface)
 
 int runRender(int argc, char** argv, int first) {
     Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first,
-                        {"angles", "stages", "center", "lens", "scale", "alpha", "depth-sort",
-                         "cull", "textures", "background", "turn"},
-                        {}, args, error))
-        return fail(StatusUsage, "render", error + "; see ostra render --help");
-    if (args.help) {
-        std::fputs(RenderHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
+    int status = StatusOK;
+    if (!startCommand(argc, argv, first, "render",
+                      {"angles", "stages", "center", "lens", "scale", "alpha", "depth-sort", "cull",
+                       "textures", "background", "turn"},
+                      {}, RenderHelp, RenderStatuses, args, status))
+        return status;
     RenderRequest request;
-    if (int status = parseRenderRequest(args, request)) return status;
+    if ((status = parseRenderRequest(args, request))) return status;
+    if ((status = refuseOverlaps("render", inputsOf(args), outputsOf(request)))) return status;
+    if ((status = readTextureListOption(args, "render", request.list))) return status;
     ModelData model;
-    if (int status = prepareModel(request, model)) return status;
-    if (int status = scaleModel(request, model)) return status;
-    if (int status = loadTextures(request.list)) return status;
+    if ((status = prepareModel(request, model))) return status;
+    if ((status = scaleModel(request, model))) return status;
+    if ((status = loadTextures(request.list))) return status;
     SDL_Surface* surface = nullptr;
-    int status = setUpEngine(request, surface);
+    status = setUpEngine(request, surface);
     if (status == StatusOK) status = drawPictures(request, model, surface);
     if (surface) SDL_FreeSurface(surface);
     Z3D_CleanUp();

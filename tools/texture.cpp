@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "commands.h"
 #include "common.h"
 
@@ -36,6 +38,15 @@ const char* const TextureHelp =
     "ending is refused.\n"
     "\n";
 
+const char* const TextureStatuses =
+    "Exit status:\n"
+    "  0  done\n"
+    "  2  bad arguments, an output name of the wrong kind, or an output that is the input\n"
+    "  3  IN cannot be opened or read as a picture or a raw texture, or the picture claims\n"
+    "     more than 4096 x 4096 pixels\n"
+    "  4  the picture is not 32x32 without --fit\n"
+    "  5  the output could not be written (no old file is changed)\n";
+
 constexpr int Side = 32;
 
 int rawToPicture(const std::string& in, const std::string& out, PictureFormat type) {
@@ -45,17 +56,17 @@ int rawToPicture(const std::string& in, const std::string& out, PictureFormat ty
         return fail(StatusUnreadable, name,
                     format("cannot read the raw texture %s: %s (a raw texture is exactly 2048 "
                            "bytes)",
-                           in.c_str(), Z3D_FileReason(loaded)));
+                           shown(in).c_str(), Z3D_FileReason(loaded)));
     if (uint64_t extra = Z3D_FileExtraBytes())
         note(name, format("note: %s is longer than 2048 bytes; the %llu byte%s after the 1,024 "
                           "texels %s ignored",
-                          in.c_str(), static_cast<unsigned long long>(extra), extra == 1 ? "" : "s",
-                          extra == 1 ? "is" : "are"));
+                          shown(in).c_str(), static_cast<unsigned long long>(extra),
+                          extra == 1 ? "" : "s", extra == 1 ? "is" : "are"));
     unsigned char rgb[Side * Side * 3];
     for (int i = 0; i < Side * Side; i++) rgb8FromRgb565(Texture[i], &rgb[i * 3]);
     std::vector<unsigned char> encoded;
     if (!encodePicture(type, Side, Side, 3, rgb, encoded))
-        return fail(StatusCannotWrite, name, "cannot encode the picture for " + out);
+        return fail(StatusCannotWrite, name, "cannot encode the picture for " + shown(out));
     std::string error;
     if (!replaceFile(out, encoded.data(), encoded.size(), error))
         return fail(StatusCannotWrite, name, error);
@@ -64,8 +75,14 @@ int rawToPicture(const std::string& in, const std::string& out, PictureFormat ty
 
 int pictureToRaw(const std::string& in, const std::string& out, bool fit) {
     const char* const name = "texture";
-    FILE* file = std::fopen(in.c_str(), "rb");
-    if (!file) return fail(StatusUnreadable, name, "cannot open " + in + ": " + strerror(errno));
+    std::string error;
+    uint64_t size = 0;
+    int fd = openRegularFile(in, size, error);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!file) {
+        if (fd >= 0) close(fd);
+        return fail(StatusUnreadable, name, error);
+    }
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
     size_t n;
@@ -73,19 +90,18 @@ int pictureToRaw(const std::string& in, const std::string& out, bool fit) {
         bytes.insert(bytes.end(), chunk, chunk + n);
     const bool readFault = std::ferror(file) != 0;
     std::fclose(file);
-    if (readFault) return fail(StatusUnreadable, name, "cannot read " + in);
+    if (readFault) return fail(StatusUnreadable, name, "cannot read " + shown(in));
     Picture picture;
-    std::string error;
     if (!decodePicture(bytes.data(), bytes.size(), picture, error))
-        return fail(StatusUnreadable, name, "cannot read " + in + " as a picture: " + error);
+        return fail(StatusUnreadable, name, "cannot read " + shown(in) + " as a picture: " + error);
     if ((picture.width != Side || picture.height != Side) && !fit)
         return fail(StatusDoesNotFit, name,
                     format("%s is %dx%d pixels; a texture is 32x32 (--fit scales and crops "
                            "it)",
-                           in.c_str(), picture.width, picture.height));
+                           shown(in).c_str(), picture.width, picture.height));
     uint16_t texels[Z3D_TextureTexels];
     if (!texelsOfPicture(picture, texels))
-        return fail(StatusUnreadable, name, "cannot scale " + in);
+        return fail(StatusUnreadable, name, "cannot scale " + shown(in));
     const std::vector<unsigned char> raw = rawTextureBytes(texels);
     if (!replaceFile(out, raw.data(), raw.size(), error))
         return fail(StatusCannotWrite, name, error);
@@ -97,20 +113,17 @@ int pictureToRaw(const std::string& in, const std::string& out, bool fit) {
 int runTexture(int argc, char** argv, int first) {
     const char* const name = "texture";
     Arguments args;
-    std::string error;
-    if (!parseArguments(argc, argv, first, {}, {"fit", "force"}, args, error))
-        return fail(StatusUsage, name, error + "; see ostra texture --help");
-    if (args.help) {
-        std::fputs(TextureHelp, stdout);
-        std::fputs(StatusHelp, stdout);
-        return StatusOK;
-    }
+    int status = StatusOK;
+    if (!startCommand(argc, argv, first, name, {}, {"fit", "force"}, TextureHelp, TextureStatuses,
+                      args, status))
+        return status;
     if (args.operands.size() != 2)
         return fail(StatusUsage, name,
                     "needs an input and an output file; see ostra texture "
                     "--help");
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
+    if ((status = refuseOverlaps(name, {in}, {out}))) return status;
     if (isRawName(in)) {
         if (args.has("fit"))
             return fail(StatusUsage, name, "--fit is for pictures; a raw texture is 32x32");

@@ -157,31 +157,42 @@ TEST_F(Info, ChecksEveryInvariantItDocuments) {
     }
 }
 
-// The length must be exactly what the counts say; the header's fields still show.
+// A length that no model file has (under 60 bytes, or not 60 and whole 24-byte steps more) is
+// no model at all; a length that some model has must be exactly what the counts say, and the
+// header's fields still show.
 TEST_F(Info, ChecksTheFileLengthAgainstTheCounts) {
     const Bytes sound = modelFile(header(), points(), triangles());
     struct Case {
         Bytes bytes;
-        const char* problem;
+        int status;
+        const char* text; // the problem line, or the message on standard error
     };
-    Bytes longer = sound, shorter = sound, negative = sound;
+    Bytes longer = sound, shorter = sound, oneMoreVertex = sound, negative = sound;
     longer.push_back(0);
     shorter.pop_back();
+    oneMoreVertex.resize(sound.size() + 24);
     negative[4] = negative[5] = negative[6] = negative[7] = 0xFF; // PolyCount -1
+    // A modeller's file given by mistake.
+    const std::string obj = "v   -1.0 0.0 0.0\nv 1.0 0.0 0.0\nv 0.0 1.0 0.0\nf 1 2 3\n";
     const Case cases[] = {
-        {longer, "the file is 181 bytes; the counts need 60 + 24 x 3 + 48 x 1 = 180"},
-        {shorter, "the file is 179 bytes; the counts need 60 + 24 x 3 + 48 x 1 = 180"},
-        {Bytes(sound.begin(), sound.begin() + 59), "the file is 59 bytes, shorter than the "
-                                                   "60-byte header"},
-        {Bytes(), "the file is 0 bytes, shorter than the 60-byte header"},
-        {negative, "PolyCount -1 is outside 0..256"},
+        {longer, Unreadable, "it is 181 bytes, and a model file is 60 bytes and a multiple of 24"},
+        {shorter, Unreadable, "it is 179 bytes"},
+        {Bytes(sound.begin(), sound.begin() + 59), Unreadable, "it is 59 bytes"},
+        {Bytes(), Unreadable, "it is 0 bytes"},
+        {Bytes(obj.begin(), obj.end()), Unreadable, "is not a model file"},
+        {oneMoreVertex, Unsound,
+         "the file is 204 bytes; the counts need 60 + 24 x 3 + 48 x 1 = 180"},
+        {negative, Unsound, "PolyCount -1 is outside 0..256"},
     };
     for (const Case& c : cases) {
         writeBytes("m.vxm", c.bytes);
         ToolRun r = run({"info", path("m.vxm")});
-        EXPECT_EQ(r.status, Unsound) << c.problem;
-        EXPECT_NE(r.out.find(std::string("problem     ") + c.problem), std::string::npos) << r.out;
-        if (c.bytes.size() >= 60) {
+        EXPECT_EQ(r.status, c.status) << c.text;
+        if (c.status == Unreadable) {
+            EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_NE(r.out.find(std::string("problem     ") + c.text), std::string::npos) << r.out;
             EXPECT_NE(r.out.find("CenterX     158"), std::string::npos) << r.out;
         }
     }
@@ -211,15 +222,24 @@ TEST_F(Info, RefusesWhatItCannotOpenAndBadArguments) {
     }
 }
 
+// ostra --help lists every status; each command's help only the statuses it can end with.
 TEST_F(Info, HelpDescribesTheChecksAndExitStatuses) {
-    for (const auto& args :
-         {std::vector<std::string>{"info", "--help"}, std::vector<std::string>{"--help"}}) {
-        ToolRun r = run(args);
-        EXPECT_EQ(r.status, Done);
-        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("4  an input was read but does not fit"), std::string::npos);
+    ToolRun all = run({"--help"});
+    EXPECT_EQ(all.status, Done);
+    EXPECT_NE(all.out.find("4  an input was read but does not fit"), std::string::npos);
+    ToolRun info = run({"info", "--help"});
+    EXPECT_EQ(info.status, Done);
+    EXPECT_NE(info.out.find("less than 32767"), std::string::npos);
+    EXPECT_NE(info.out.find("  1  the model was read but fails a check"), std::string::npos);
+    EXPECT_EQ(info.out.find("  4  "), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("  5  "), std::string::npos) << info.out;
+    for (const char* command : {"import", "export", "render", "texture"}) {
+        ToolRun r = run({command, "--help"});
+        EXPECT_EQ(r.status, Done) << command;
+        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << command;
+        EXPECT_EQ(r.out.find("  1  "), std::string::npos) << command << ": " << r.out;
+        EXPECT_NE(r.out.find("  5  "), std::string::npos) << command;
     }
-    EXPECT_NE(run({"info", "--help"}).out.find("less than 32767"), std::string::npos);
 }
 
 } // namespace

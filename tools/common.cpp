@@ -356,7 +356,7 @@ int readTextureListOption(const Arguments& args, const std::string& command, Tex
     if (list.ignored > 0)
         note(command, format("note: the texture list %s names %zu more than the %d slots; they "
                              "are ignored",
-                             path->c_str(), list.ignored, Z3D_TextureSlots));
+                             shown(*path).c_str(), list.ignored, Z3D_TextureSlots));
     return StatusOK;
 }
 

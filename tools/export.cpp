@@ -88,8 +88,8 @@ int loadSoundModel(const ExportRequest& request, ModelData& model) {
     for (const Problem& problem : checkModel(model))
         if (problem.structural)
             return fail(StatusDoesNotFit, "export",
-                        request.in + ": " + problem.text + "; \"ostra info " + request.in +
-                            "\" lists all faults");
+                        shown(request.in) + ": " + problem.text + "; \"ostra info " +
+                            shown(request.in) + "\" lists all faults");
     return StatusOK;
 }
 
@@ -110,7 +110,7 @@ MaterialTable collectMaterials(const ModelData& model) {
 
 std::string mtlText(const ExportRequest& request, const MaterialTable& table) {
     const TextureList& list = request.list;
-    std::string mtl = "# " + request.in + ", written by ostra export\n";
+    std::string mtl = "# " + shown(request.in) + ", written by ostra export\n";
     int unlisted = 0;
     for (const auto& m : table.materials) {
         double kd[3];
@@ -133,7 +133,7 @@ std::string mtlText(const ExportRequest& request, const MaterialTable& table) {
     if (unlisted > 0)
         note("export",
              format("note: %d textured material%s use slots beyond the %zu names of %s", unlisted,
-                    unlisted == 1 ? "" : "s", list.names.size(), list.path.c_str()));
+                    unlisted == 1 ? "" : "s", list.names.size(), shown(list.path).c_str()));
     return mtl;
 }
 
@@ -141,8 +141,8 @@ std::string objText(const ExportRequest& request, const ModelData& model,
                     const MaterialTable& table) {
     std::string obj = format("# %s, written by ostra export: %d vertices, %d triangles\n"
                              "mtllib %s\n",
-                             request.in.c_str(), model.header.PointCount, model.header.PolyCount,
-                             baseName(request.mtlPath).c_str());
+                             shown(request.in).c_str(), model.header.PointCount,
+                             model.header.PolyCount, baseName(request.mtlPath).c_str());
     for (const PolyPoint3D& p : model.points)
         obj += format("v %d %lld %lld\n", p.X, -(long long)p.Y, -(long long)p.Z);
     for (const auto& uv : table.texels)
@@ -195,8 +195,8 @@ int runExport(int argc, char** argv, int first) {
     const std::string mtl = mtlText(request, table);
     const std::string obj = objText(request, model, table);
     if ((status = writeFiles(request, mtl, obj))) return status;
-    std::printf("%s, %s: %d vertices, %d triangles, %zu materials\n", request.out.c_str(),
-                request.mtlPath.c_str(), model.header.PointCount, model.header.PolyCount,
+    std::printf("%s, %s: %d vertices, %d triangles, %zu materials\n", shown(request.out).c_str(),
+                shown(request.mtlPath).c_str(), model.header.PointCount, model.header.PolyCount,
                 table.materials.size());
     return StatusOK;
 }

@@ -469,7 +469,7 @@ int roundCorners(const ImportRequest& request, const SceneData& scene, const Pla
                     return fail(StatusDoesNotFit, "import",
                                 format("--scale %g puts a coordinate of %s at %.10g, outside "
                                        "+-%d",
-                                       fit.scale, request.in.c_str(), q, CoordinateLimit));
+                                       fit.scale, shown(request.in).c_str(), q, CoordinateLimit));
                 int64_t whole = std::llround(q);
                 rounded.corners[i][c][k] = whole;
                 rounded.extent[k] = std::max(rounded.extent[k], whole);
@@ -495,7 +495,7 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
                 return fail(StatusDoesNotFit, "import",
                             format("--scale %g puts a corner of %s %.0f from the origin; the "
                                    "engine takes less than %d",
-                                   fit.scale, request.in.c_str(), std::sqrt(double(d2)),
+                                   fit.scale, shown(request.in).c_str(), std::sqrt(double(d2)),
                                    CoordinateLimit));
             std::array<int32_t, 3> stored = {int32_t(w[0]), int32_t(-w[1]), int32_t(-w[2])};
             auto found = index.find(stored);
@@ -539,9 +539,10 @@ void dropUnusedVertices(Mesh& mesh) {
 void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
     const int n = mesh.collapsed;
     if (n == 0) return;
-    note("import", format("note: %d triangle%s of %s collapsed to a line or point when rounded "
-                          "and %s dropped",
-                          n, n == 1 ? "" : "s", request.in.c_str(), n == 1 ? "was" : "were"));
+    note("import",
+         format("note: %d triangle%s of %s collapsed to a line or point when rounded "
+                "and %s dropped",
+                n, n == 1 ? "" : "s", shown(request.in).c_str(), n == 1 ? "was" : "were"));
 }
 
 // The scene placed, rounded and merged into the model's vertices and triangles.
@@ -569,11 +570,11 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                   Simplification& simplified) {
     if (fits(request, mesh)) return StatusOK;
     if (!request.maxGiven)
-        note("import",
-             format("note: %s has %zu vertices and %zu triangles after merging equal "
-                    "vertices, more than a model's %d; it is simplified to fit "
-                    "(--max-triangles N asks for fewer)",
-                    request.in.c_str(), mesh.points.size(), mesh.corners.size(), ModelCapacity));
+        note("import", format("note: %s has %zu vertices and %zu triangles after merging equal "
+                              "vertices, more than a model's %d; it is simplified to fit "
+                              "(--max-triangles N asks for fewer)",
+                              shown(request.in).c_str(), mesh.points.size(), mesh.corners.size(),
+                              ModelCapacity));
     const std::vector<SourceTriangle> full = scene.triangles;
     const size_t merged = mesh.corners.size();
     size_t target = std::min(request.maxTriangles, merged);
@@ -593,8 +594,8 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
     return fail(StatusDoesNotFit, "import",
                 format("%s does not fit %zu triangles and %d vertices even when simplified: "
                        "%zu vertices and %zu triangles are left after merging",
-                       request.in.c_str(), request.maxTriangles, ModelCapacity, mesh.points.size(),
-                       mesh.corners.size()));
+                       shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
+                       mesh.points.size(), mesh.corners.size()));
 }
 
 // A model holds at most 256 vertices and 256 triangles, and at least one triangle.
@@ -603,11 +604,11 @@ int checkCounts(const ImportRequest& request, const Mesh& mesh) {
         return fail(StatusDoesNotFit, "import",
                     format("%s has %zu vertices and %zu triangles after merging equal "
                            "vertices; a model holds at most %d of each",
-                           request.in.c_str(), mesh.points.size(), mesh.corners.size(),
+                           shown(request.in).c_str(), mesh.points.size(), mesh.corners.size(),
                            ModelCapacity));
     if (mesh.corners.empty())
         return fail(StatusDoesNotFit, "import",
-                    "every triangle of " + request.in +
+                    "every triangle of " + shown(request.in) +
                         " collapsed when rounded; try a larger --box");
     return StatusOK;
 }
@@ -683,8 +684,9 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
         if (!decodePicture(bytes, material.embedded.size(), decoded, error) ||
             !texelsOfPicture(decoded, picture.texels))
             return fail(StatusUnreadable, "import",
-                        format("%s: cannot read its embedded picture %s: %s", request.in.c_str(),
-                               shown(material.texture).c_str(), error.c_str()));
+                        format("%s: cannot read its embedded picture %s: %s",
+                               shown(request.in).c_str(), shown(material.texture).c_str(),
+                               error.c_str()));
         picture.source = material.texture;
         picture.path = embeddedRawPath(request, material.texture);
     }
@@ -705,30 +707,31 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
             if (material.slot >= Z3D_TextureSlots || list.ignored > 0)
                 return fail(StatusDoesNotFit, "import",
                             format("%s: the texture list %s has no free slot for its picture %s",
-                                   request.in.c_str(), list.path.c_str(),
+                                   shown(request.in).c_str(), shown(list.path).c_str(),
                                    shown(material.texture).c_str()));
             picture.listed = listedName(list, picture.path);
             if (picture.listed.empty())
                 return fail(StatusDoesNotFit, "import",
                             format("%s cannot be named in the texture list %s: its path holds "
                                    "white space",
-                                   shown(picture.path).c_str(), list.path.c_str()));
+                                   shown(picture.path).c_str(), shown(list.path).c_str()));
         }
         if (material.slot < 0)
             return fail(
                 StatusDoesNotFit, "import",
-                format("%s: its texture %s is not in the texture list %s%s", request.in.c_str(),
-                       shown(material.texture).c_str(), list.path.c_str(),
-                       embedded ? (" (--add-textures adds it as " + picture.path + ")").c_str()
-                                : ""));
+                format(
+                    "%s: its texture %s is not in the texture list %s%s", shown(request.in).c_str(),
+                    shown(material.texture).c_str(), shown(list.path).c_str(),
+                    embedded ? (" (--add-textures adds it as " + shown(picture.path) + ")").c_str()
+                             : ""));
     } else {
         std::vector<std::string>& names = plan.slotNames;
         auto known = std::find(names.begin(), names.end(), wanted);
         if (known == names.end()) {
             if (names.size() == size_t(Z3D_TextureSlots))
-                return fail(
-                    StatusDoesNotFit, "import",
-                    format("%s uses more than %d textures", request.in.c_str(), Z3D_TextureSlots));
+                return fail(StatusDoesNotFit, "import",
+                            format("%s uses more than %d textures", shown(request.in).c_str(),
+                                   Z3D_TextureSlots));
             names.push_back(wanted);
             known = names.end() - 1;
         }
@@ -760,8 +763,8 @@ int writeTextures(const ImportRequest& request, const TexturePlan& plan) {
     if (!addTextureNames(request.list, added, error))
         return fail(StatusCannotWrite, "import", error);
     for (size_t k = 0; k < added.size(); k++)
-        std::printf("%s: added %s as slot %zu\n", request.list.path.c_str(), added[k].c_str(),
-                    request.list.names.size() + k);
+        std::printf("%s: added %s as slot %zu\n", shown(request.list.path).c_str(),
+                    shown(added[k]).c_str(), request.list.names.size() + k);
     return StatusOK;
 }
 
@@ -802,7 +805,7 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
         note("import",
              format("note: %d triangle%s of textured materials in %s have no texture "
                     "coordinates and are filled flat",
-                    flatForLackOfUv, flatForLackOfUv == 1 ? "" : "s", request.in.c_str()));
+                    flatForLackOfUv, flatForLackOfUv == 1 ? "" : "s", shown(request.in).c_str()));
 
     Model3D& h = model.header;
     h.PointCount = int32_t(model.points.size());
@@ -836,7 +839,7 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
     if (simplified.before > 0)
         std::printf("%s: simplified from %zu to %zu triangles%s, moving the surface by up to "
                     "%.2f %% of the model's size (%.2f units of the model)\n",
-                    request.in.c_str(), simplified.before, simplified.after,
+                    shown(request.in).c_str(), simplified.before, simplified.after,
                     simplified.sloppy ? " (joining parts)" : "", simplified.error * 100,
                     simplified.error * simplified.size * place.scale);
     int textured = 0;
@@ -852,8 +855,9 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
     }
     std::printf("%s: %d vertices, %d triangles (%d textured), X %d..%d Y %d..%d Z %d..%d as "
                 "stored, %g units per unit of %s\n",
-                request.out.c_str(), model.header.PointCount, model.header.PolyCount, textured,
-                bl[0], bh[0], bl[1], bh[1], bl[2], bh[2], place.scale, request.in.c_str());
+                shown(request.out).c_str(), model.header.PointCount, model.header.PolyCount,
+                textured, bl[0], bh[0], bl[1], bh[1], bl[2], bh[2], place.scale,
+                shown(request.in).c_str());
 }
 
 } // namespace

@@ -126,7 +126,7 @@ int parseRenderRequest(const Arguments& args, RenderRequest& r) {
     if (!pictureFormatFor(r.out, r.type))
         return fail(StatusUsage, name,
                     format("%s: a picture's name ends in %s, which chooses its format",
-                           r.out.c_str(), PictureExtensions));
+                           shown(r.out).c_str(), PictureExtensions));
     const std::string* v;
     auto bad = [&](const char* option, const char* what) {
         return fail(StatusUsage, name,
@@ -196,7 +196,7 @@ int prepareModel(const RenderRequest& r, ModelData& model) {
     std::vector<Problem> problems = checkModel(model);
     if (!problems.empty())
         return fail(StatusDoesNotFit, name,
-                    r.in + ": " + problems[0].text + "; \"ostra info " + r.in +
+                    shown(r.in) + ": " + problems[0].text + "; \"ostra info " + shown(r.in) +
                         "\" lists all faults");
     return StatusOK;
 }
@@ -212,7 +212,8 @@ int scaleModel(const RenderRequest& r, ModelData& model) {
             return fail(StatusDoesNotFit, "render",
                         format("--scale %ld puts a vertex of %s %.0f from the origin; the "
                                "engine takes less than %d",
-                               r.scale, r.in.c_str(), std::sqrt(double(d2)), CoordinateLimit));
+                               r.scale, shown(r.in).c_str(), std::sqrt(double(d2)),
+                               CoordinateLimit));
     }
     Z3D_MultiplyModel(model.header, model.points.data(), int(r.scale));
     return StatusOK;
@@ -309,7 +310,7 @@ int runRender(int argc, char** argv, int first) {
     if (status != StatusOK) return status;
     const int frames = request.turn > 0 ? int(request.turn) : 1;
     std::printf("%s: %d picture%s of 320x240\n",
-                request.turn > 0 ? frameName(request.out, 0).c_str() : request.out.c_str(), frames,
+                shown(request.turn > 0 ? frameName(request.out, 0) : request.out).c_str(), frames,
                 frames == 1 ? "" : "s");
     return StatusOK;
 }

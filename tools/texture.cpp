@@ -132,7 +132,7 @@ int runTexture(int argc, char** argv, int first) {
             return fail(StatusUsage, name,
                         format("%s: a raw texture becomes a picture whose name ends in %s, "
                                "which chooses its format",
-                               out.c_str(), PictureExtensions));
+                               shown(out).c_str(), PictureExtensions));
         return rawToPicture(in, out, type);
     }
     // Raw texels under a picture's name would look like a broken picture to every viewer.
@@ -140,7 +140,7 @@ int runTexture(int argc, char** argv, int first) {
         return fail(StatusUsage, name,
                     format("%s: a raw texture's name ends in .raw (--force writes the raw "
                            "texels under another name)",
-                           out.c_str()));
+                           shown(out).c_str()));
     return pictureToRaw(in, out, args.has("fit"));
 }
 

@@ -226,8 +226,8 @@ int loadTextures(const TextureList& list) {
         Z3D_FileResult loaded = Z3D_LoadTextureChecked(path.c_str(), int(slot));
         if (loaded != Z3D_FileOK)
             return fail(StatusUnreadable, "render",
-                        format("cannot read the texture %s of slot %zu: %s", path.c_str(), slot,
-                               Z3D_FileReason(loaded)));
+                        format("cannot read the texture %s of slot %zu: %s", shown(path).c_str(),
+                               slot, Z3D_FileReason(loaded)));
     }
     return StatusOK;
 }

@@ -547,8 +547,40 @@ int openRegularFile(const std::string& path, uint64_t& size, std::string& error,
 }
 
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error) {
-    int reason = SafeFile_ReplaceWith(path.c_str(), bytes, size, SafeFile_FollowLinks);
-    if (reason) error = format("cannot write %s: %s", shown(path).c_str(), SafeFile_Reason(reason));
+    return replaceFiles({{path, std::string(static_cast<const char*>(bytes), size)}}, error);
+}
+
+bool replaceFiles(const std::vector<OutputFile>& outputs, std::string& error) {
+    std::vector<SafeFile_Replace> files(outputs.size());
+    size_t begun = 0;
+    int reason = 0;
+    const std::string* failing = nullptr;
+    for (; begun < outputs.size(); begun++) {
+        failing = &outputs[begun].path;
+        reason = SafeFile_Begin(files[begun], outputs[begun].path.c_str(), SafeFile_FollowLinks);
+        if (reason) break;
+    }
+    for (size_t i = 0; i < begun && !reason; i++) {
+        failing = &outputs[i].path;
+        reason = SafeFile_Write(files[i], outputs[i].bytes.data(), outputs[i].bytes.size());
+    }
+    if (reason) {
+        SafeFile_Abandon(files.data(), int(begun));
+    } else {
+        failing = nullptr;
+        reason = SafeFile_Commit(files.data(), int(files.size()));
+    }
+    if (reason) {
+        // A failed commit does not say which file failed; name them all.
+        std::string names;
+        if (failing) {
+            names = shown(*failing);
+        } else {
+            for (const OutputFile& out : outputs)
+                names += (names.empty() ? "" : ", ") + shown(out.path);
+        }
+        error = format("cannot write %s: %s", names.c_str(), SafeFile_Reason(reason));
+    }
     return reason == 0;
 }
 

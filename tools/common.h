@@ -162,6 +162,17 @@ std::vector<CullVector3D> cullingNormals(const ModelData& model);
 // existing file survives any failure. False on failure, with the system's reason in error.
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error);
 
+// One output of a command: its name and its whole contents.
+struct OutputFile {
+    std::string path;
+    std::string bytes;
+};
+// Every output of one command, all or nothing: each written to a temporary beside it, all
+// flushed (file and folder), and only then renamed over their targets; on any failure no old
+// file has changed and no temporary stays (SafeFile_Commit). False on failure, with the file and
+// the system's reason in error.
+bool replaceFiles(const std::vector<OutputFile>& outputs, std::string& error);
+
 // What a command reads: its first operand and the texture list of --textures, if given.
 std::vector<std::string> inputsOf(const Arguments& args);
 

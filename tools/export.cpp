@@ -170,8 +170,7 @@ std::string objText(const ExportRequest& request, const ModelData& model,
 
 int writeFiles(const ExportRequest& request, const std::string& mtl, const std::string& obj) {
     std::string error;
-    if (!replaceFile(request.mtlPath, mtl.data(), mtl.size(), error) ||
-        !replaceFile(request.out, obj.data(), obj.size(), error))
+    if (!replaceFiles({{request.out, obj}, {request.mtlPath, mtl}}, error))
         return fail(StatusCannotWrite, "export", error);
     return StatusOK;
 }

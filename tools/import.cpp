@@ -817,19 +817,17 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
 }
 
 // The normals file when asked for, then the model.
-int writeOutputs(const ImportRequest& request, ModelData& model) {
-    std::string error;
+int writeOutputs(const ImportRequest& request, const ModelData& model) {
+    const std::vector<uint8_t> bytes = modelBytes(model);
+    std::vector<OutputFile> outputs = {{request.out, std::string(bytes.begin(), bytes.end())}};
     if (!request.normals.empty()) {
-        std::vector<CullVector3D> normals = cullingNormals(model);
-        if (!replaceFile(request.normals, normals.data(), normals.size() * sizeof(CullVector3D),
-                         error))
-            return fail(StatusCannotWrite, "import", error);
+        const std::vector<CullVector3D> normals = cullingNormals(model);
+        const char* data = reinterpret_cast<const char*>(normals.data());
+        outputs.push_back(
+            {request.normals, std::string(data, normals.size() * sizeof(CullVector3D))});
     }
-    Z3D_FileResult saved = Z3D_SaveModelChecked(request.out.c_str(), model.header,
-                                                model.points.data(), model.triangles.data());
-    if (saved != Z3D_FileOK)
-        return fail(StatusCannotWrite, "import",
-                    "cannot write " + request.out + ": " + Z3D_FileReason(saved));
+    std::string error;
+    if (!replaceFiles(outputs, error)) return fail(StatusCannotWrite, "import", error);
     return StatusOK;
 }
 

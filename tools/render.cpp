@@ -82,8 +82,9 @@ std::string frameName(const std::string& out, int frame) {
     return withExtension(out, format("-%03d", frame) + extensionOf(out));
 }
 
-bool writePicture(SDL_Surface* surface, PictureFormat type, const std::string& path,
-                  std::string& error) {
+// The surface encoded as a picture file for path.
+bool encodeSurface(SDL_Surface* surface, PictureFormat type, const std::string& path,
+                   OutputFile& out, std::string& error) {
     std::vector<unsigned char> rgb(size_t(ScreenWidth) * ScreenHeight * 3);
     for (int y = 0; y < ScreenHeight; y++) {
         const auto* row = reinterpret_cast<const uint16_t*>(
@@ -93,10 +94,11 @@ bool writePicture(SDL_Surface* surface, PictureFormat type, const std::string& p
     }
     std::vector<unsigned char> encoded;
     if (!encodePicture(type, ScreenWidth, ScreenHeight, 3, rgb.data(), encoded)) {
-        error = "cannot encode the picture for " + path;
+        error = "cannot encode the picture for " + shown(path);
         return false;
     }
-    return replaceFile(path, encoded.data(), encoded.size(), error);
+    out = {path, std::string(encoded.begin(), encoded.end())};
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,6 +261,8 @@ int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface)
     const int frames = r.turn > 0 ? int(r.turn) : 1;
     const int32_t startAngle = h.AngleY;
     std::string error;
+    // A turntable is written all together or not at all.
+    std::vector<OutputFile> pictures(static_cast<size_t>(frames));
     for (int frame = 0; frame < frames; frame++) {
         for (int y = 0; y < ScreenHeight; y++)
             for (int x = 0; x < ScreenWidth; x++) display[y][x] = r.background;
@@ -278,9 +282,10 @@ int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface)
         Z3D_DrawModel(surface, h, model.points.data(), model.triangles.data(), culling.data(),
                       centres.data());
         const std::string path = r.turn > 0 ? frameName(r.out, frame) : r.out;
-        if (!writePicture(surface, r.type, path, error))
+        if (!encodeSurface(surface, r.type, path, pictures[size_t(frame)], error))
             return fail(StatusCannotWrite, "render", error);
     }
+    if (!replaceFiles(pictures, error)) return fail(StatusCannotWrite, "render", error);
     return StatusOK;
 }
 

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +40,7 @@ enum ToolStatus {
 struct ToolRun {
     int status; // the exit status, or -1 when the program did not exit normally
     std::string out, err;
+    long peakKiB = 0; // the largest resident size of the program or a process it waited for
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -52,8 +56,10 @@ class ToolTest : public ::testing::Test {
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-    // Runs ostra with the arguments; names are used as given (tests pass path(...)).
-    ToolRun run(const std::vector<std::string>& args) const {
+    // Runs ostra with the arguments; names are used as given (tests pass path(...)). With
+    // fileSizeLimit above 0 no file the program writes may grow past that many bytes
+    // (RLIMIT_FSIZE, a write beyond failing with EFBIG): a full disk.
+    ToolRun run(const std::vector<std::string>& args, rlim_t fileSizeLimit = 0) const {
         const std::string outPath = path(".stdout"), errPath = path(".stderr");
         pid_t child = fork();
         if (child == 0) {
@@ -62,6 +68,11 @@ class ToolTest : public ::testing::Test {
             if (out < 0 || err < 0) _exit(126);
             dup2(out, 1);
             dup2(err, 2);
+            if (fileSizeLimit > 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit = {fileSizeLimit, fileSizeLimit};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(OSTRA_TOOL));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -71,8 +82,10 @@ class ToolTest : public ::testing::Test {
         }
         ToolRun result{-1, "", ""};
         int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        rusage used{};
+        if (child > 0 && wait4(child, &status, 0, &used) == child && WIFEXITED(status))
             result.status = WEXITSTATUS(status);
+        result.peakKiB = used.ru_maxrss;
         result.out = readText(".stdout");
         result.err = readText(".stderr");
         return result;

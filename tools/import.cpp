@@ -26,6 +26,8 @@ const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
     "                    [--normals OUT.nrm] [--max-triangles N] [--up AXIS]\n"
     "                    [--rotate X,Y,Z] [--light X,Y,Z [--ambient A]] [--add-textures]\n"
+    "                    [--max-memory SIZE] [--max-cpu-seconds N] [--max-file-size SIZE]\n"
+    "                    [--allow-outside]\n"
     "\n"
     "Reads IN in any format of the Open Asset Import Library (Wavefront OBJ with its MTL,\n"
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
@@ -83,6 +85,14 @@ const char* const ImportHelp =
     "when its turned normal points away from the viewer: N = (P2 - P1) x (P3 - P1) in the\n"
     "stored coordinates, which for the clockwise winding points into the model, scaled down\n"
     "by a whole divisor where a component would pass +-32767.\n"
+    "\n"
+    "IN is read in a process of its own, within limits that end the import with status 4:\n"
+    "  --max-memory SIZE      memory it may take beyond its start (default 1G)\n"
+    "  --max-cpu-seconds N    CPU time for the file (default 30)\n"
+    "  --max-file-size SIZE   size of IN and of every file it names (default 64M)\n"
+    "SIZE is bytes, or a number with K, M or G. Only regular files in IN's folder or below\n"
+    "are read; a reference outside it (\"..\", an absolute path, a link) is noted and not\n"
+    "read unless --allow-outside is given.\n"
     "\n";
 
 const char* const ImportStatuses =

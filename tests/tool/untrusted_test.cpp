@@ -472,9 +472,8 @@ TEST_F(Untrusted, SizesPicturesBeforeDecodingThem) {
         std::vector<std::string> args = {"texture", path("huge.png"), path("out.raw")};
         args.insert(args.end(), extra.begin(), extra.end());
         ToolRun r = run(args);
-        EXPECT_EQ(r.status, DoesNotFit) << r.err;
-        EXPECT_NE(r.err.find("is 23000x23000 pixels; pictures up to 4096x4096 are read"),
-                  std::string::npos)
+        EXPECT_EQ(r.status, Unreadable) << r.err;
+        EXPECT_NE(r.err.find("it is 23000x23000 pixels, more than the 16777216"), std::string::npos)
             << r.err;
         EXPECT_LT(r.peakKiB, 256 * 1024) << "decoding it would take 2 GB";
         EXPECT_FALSE(exists("out.raw"));

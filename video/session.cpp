@@ -91,6 +91,9 @@ void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()
     lostStatus = status;
     lostCleanUp = cleanUp;
     if (set) set(onLostConnection);
+    // A write to a connection that the server has closed would otherwise end the process by
+    // SIGPIPE, without a word, before the handler above could run.
+    signal(SIGPIPE, SIG_IGN);
     dlclose(x11); // SDL still holds the library
 }
 

@@ -16,8 +16,9 @@ int Session_InitVideo();
 // From now on, when the program's connection to its X server breaks (the server ended or the
 // connection was killed), writes message and a line break to standard error, calls cleanUp (when
 // not null) and ends the process at once with status, without the exit handlers: SDL's would wait
-// for ever on the dead connection. Call it after the video mode is set. Does nothing when SDL
-// does not use X.
+// for ever on the dead connection. SIGPIPE is ignored from then on (a write to the closed
+// connection would otherwise end the process silently first; a child that the program starts
+// should set it back). Call it after the video mode is set. Does nothing when SDL does not use X.
 void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)());
 
 // From now on SIGTERM, SIGINT, SIGHUP and SIGQUIT only record that they came: the program ends by

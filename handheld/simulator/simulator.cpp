@@ -345,7 +345,7 @@ pid_t startProgram(char** program, const Devices& devices) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127); // the simulator ended before the line above
         // The simulator's own signal settings are not the program's.
-        for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(s, SIG_DFL);
+        for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
         setenv(StandinDevicesVariable, devices.folder().c_str(), 1);
         execvp(program[0], program);
         fprintf(stderr, "ostra-sim: cannot run %s (%s)\n", program[0], strerror(errno));

@@ -156,11 +156,7 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
 
     auto draw = [&](int t) {
         if (cull && culling[t].Visible == 0) return;
-#if OSTRA_DESKTOP
-        Z3D_TextureDelta(target, model, vertices, triangles[t]);
-#else
-        Z3D_TexturePoly(model, vertices, triangles[t]);
-#endif
+        fillTriangle(OSTRA_TARGET_ARG model, vertices, triangles[t]);
     };
 
     if (model.DepthSort == 0) {

@@ -3,6 +3,7 @@
 #define OSTRA3D_INTERNAL_H
 
 #include "ostra3d.h"
+#include "primitives.h"
 
 // The factor Z3D_LensCap was last filled with; 0 while it was never filled.
 extern int32_t lensTableFactor;
@@ -38,6 +39,16 @@ inline bool cornersInModel(const Model3D& model, const DeltaList3D& tri) {
 // (far off the screen either way).
 inline int32_t screenAt(int32_t turned, int32_t centre) {
     return to32(static_cast<int64_t>(turned) + centre);
+}
+
+// The rasteriser under the build's own name: Z3D_TextureDelta on the desktop, Z3D_TexturePoly
+// on the handheld.
+inline int fillTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
+#if OSTRA_DESKTOP
+    return Z3D_TextureDelta(target, model, vertices, triangle);
+#else
+    return Z3D_TexturePoly(model, vertices, triangle);
+#endif
 }
 
 #endif

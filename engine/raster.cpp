@@ -25,13 +25,6 @@ constexpr int ListRows = 240;
 constexpr uint32_t TableSpan = 640; // entries of Space32, rows of Gap3D
 constexpr uint32_t GapColumns = Gap3DColumns;
 
-// The desktop's drawing calls take the target surface first; the handheld's take none.
-#if OSTRA_DESKTOP
-#define TARGET_ARG target,
-#else
-#define TARGET_ARG
-#endif
-
 struct Corner {
     int x, y, u, v;
 };
@@ -366,7 +359,7 @@ void blendByCalls(OSTRA_TARGET int y, int first, int last, const Fill& fill, uin
                   uint32_t du, uint32_t v, uint32_t dv) {
     for (int x = first; x <= last; x++, u += du, v += dv) {
         const uint16_t colour = fill.rows ? texelAt<true>(fill.rows, u, v) : fill.colour;
-        Video_DrawAlphaPixel(TARGET_ARG x, y, colour, fill.alpha);
+        Video_DrawAlphaPixel(OSTRA_TARGET_ARG x, y, colour, fill.alpha);
     }
 }
 
@@ -383,9 +376,10 @@ void flatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const 
     uint16_t* const pixel = Video_RowStart(y) + first;
     const int n = last - first + 1;
     if (!fill.blend) return fillFlatSpan(pixel, n, fill.colour);
-    const uint16_t* under = Video_GetBlendRow(TARGET_ARG y);
+    const uint16_t* under = Video_GetBlendRow(OSTRA_TARGET_ARG y);
     if (under == nullptr) {
-        if (fill.colour != fill.key) blendByCalls(TARGET_ARG y, first, last, fill, 0, 0, 0, 0);
+        if (fill.colour != fill.key)
+            blendByCalls(OSTRA_TARGET_ARG y, first, last, fill, 0, 0, 0, 0);
         return;
     }
     blendFlatSpan(pixel, under + first, n, fill);
@@ -440,9 +434,9 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
             fillTexturedSpan<true, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
         return;
     }
-    const uint16_t* under = Video_GetBlendRow(TARGET_ARG y);
+    const uint16_t* under = Video_GetBlendRow(OSTRA_TARGET_ARG y);
     if (under == nullptr)
-        blendByCalls(TARGET_ARG y, first, last, fill, u, du, v, dv);
+        blendByCalls(OSTRA_TARGET_ARG y, first, last, fill, u, du, v, dv);
     else if (inTexture)
         blendTexturedSpan<false>(pixel, under + first, n, fill, rows, u, du, v, dv);
     else
@@ -456,7 +450,7 @@ void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const F
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
     for (int y = static_cast<int>(top); y <= bottom; y++, left++, right++)
-        Row(TARGET_ARG y, *left, *right, fill);
+        Row(OSTRA_TARGET_ARG y, *left, *right, fill);
 }
 
 // True when the 32x32 texture holds no texel 0. A texel at a time: on the handheld's ARM that is
@@ -567,10 +561,10 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     if (top > bottom) return 1;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
     if (!fill.rows)
-        fillRows<flatRow>(TARGET_ARG top, bottom, listTop, fill);
+        fillRows<flatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
     else if (OSTRA_DESKTOP || opaque)
-        fillRows<texturedRow<false>>(TARGET_ARG top, bottom, listTop, fill);
+        fillRows<texturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
     else
-        fillRows<texturedRow<true>>(TARGET_ARG top, bottom, listTop, fill);
+        fillRows<texturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
     return 1;
 }

@@ -4,15 +4,19 @@
 #include "internal.h"
 #include "primitives.h"
 
-// The one difference between the builds: the desktop draws on the surface it is handed and
-// uses the clipped line, the handheld draws on its back buffer with its polygon line.
+namespace {
+
+// The one difference between the builds besides the target: the desktop draws its edges with
+// the clipped line, the handheld with its polygon line.
+void drawEdge(OSTRA_TARGET int x1, int y1, int x2, int y2, unsigned short colour) {
 #if OSTRA_DESKTOP
-#define DRAW_POINT(x, y, colour) Video_DrawTexel(target, x, y, colour)
-#define DRAW_EDGE(x1, y1, x2, y2, colour) Video_DrawLine(target, x1, y1, x2, y2, colour)
+    Video_DrawLine(target, x1, y1, x2, y2, colour);
 #else
-#define DRAW_POINT(x, y, colour) Video_DrawTexel(x, y, colour)
-#define DRAW_EDGE(x1, y1, x2, y2, colour) Video_DrawPolyLine(x1, y1, x2, y2, colour)
+    Video_DrawPolyLine(x1, y1, x2, y2, colour);
 #endif
+}
+
+} // namespace
 
 void Z3D_DotPoly(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D* triangles) {
     for (int i = 0; i < model.PolyCount; i++) {
@@ -20,8 +24,8 @@ void Z3D_DotPoly(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D
         if (!cornersInModel(model, tri)) continue;
         const int corners[3] = {tri.P1, tri.P2, tri.P3};
         for (int k : corners)
-            DRAW_POINT(screenAt(vertices[k].TX, model.CenterX),
-                       screenAt(vertices[k].TY, model.CenterY), tri.Color);
+            Video_DrawTexel(OSTRA_TARGET_ARG screenAt(vertices[k].TX, model.CenterX),
+                            screenAt(vertices[k].TY, model.CenterY), tri.Color);
     }
 }
 
@@ -35,8 +39,8 @@ void Z3D_LinePoly(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3
         const int ax = screenAt(a.TX, model.CenterX), ay = screenAt(a.TY, model.CenterY);
         const int bx = screenAt(b.TX, model.CenterX), by = screenAt(b.TY, model.CenterY);
         const int cx = screenAt(c.TX, model.CenterX), cy = screenAt(c.TY, model.CenterY);
-        DRAW_EDGE(ax, ay, bx, by, tri.Color);
-        DRAW_EDGE(bx, by, cx, cy, tri.Color);
-        DRAW_EDGE(cx, cy, ax, ay, tri.Color);
+        drawEdge(OSTRA_TARGET_ARG ax, ay, bx, by, tri.Color);
+        drawEdge(OSTRA_TARGET_ARG bx, by, cx, cy, tri.Color);
+        drawEdge(OSTRA_TARGET_ARG cx, cy, ax, ay, tri.Color);
     }
 }

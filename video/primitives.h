@@ -22,9 +22,13 @@
 #include <SDL/SDL.h>
 // The target argument that the desktop drawing calls take first. Only Video_GetPixel (and the
 // read of Video_DrawAlphaPixel) looks at it; the others draw through `display`.
+// OSTRA_TARGET declares it as a function's first parameter, OSTRA_TARGET_ARG passes that
+// parameter on; on the handheld both are empty.
 #define OSTRA_TARGET [[maybe_unused]] SDL_Surface *target,
+#define OSTRA_TARGET_ARG target,
 #else
 #define OSTRA_TARGET
+#define OSTRA_TARGET_ARG
 #endif
 
 constexpr int ScreenWidth = 320;

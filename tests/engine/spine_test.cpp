@@ -223,22 +223,6 @@ TEST_F(Engine, CleanUpFreesAndASecondSetUpRebuilds) {
 // Helpers
 // ---------------------------------------------------------------------------------------------
 
-#if OSTRA_DESKTOP
-int distance2D(int dx, int dy) {
-    return FindDistance2D(dx, dy);
-}
-int distance3D(int dx, int dy, int dz) {
-    return FindDistance3D(dx, dy, dz);
-}
-#else
-int distance2D(int dx, int dy) {
-    return Z3D_FindDistance2D(dx, dy);
-}
-int distance3D(int dx, int dy, int dz) {
-    return Z3D_FindDistance3D(dx, dy, dz);
-}
-#endif
-
 TEST_F(Engine, DistancesApproximateTheLength) {
     const int flat[][3] = {{3, 4, 5},       {100, 0, 97},  {0, 100, 97},
                            {100, 100, 136}, {-30, 40, 50}, {0, 0, 0}};

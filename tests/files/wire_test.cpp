@@ -41,21 +41,11 @@ struct Wire {
 };
 
 void dots(TestTarget& target, Wire& w) {
-#if OSTRA_DESKTOP
-    Z3D_DotPoly(target.surface(), w.model, w.points.data(), w.tris.data());
-#else
-    (void)target;
-    Z3D_DotPoly(w.model, w.points.data(), w.tris.data());
-#endif
+    dotPoly(target, w.model, w.points.data(), w.tris.data());
 }
 
 void lines(TestTarget& target, Wire& w) {
-#if OSTRA_DESKTOP
-    Z3D_LinePoly(target.surface(), w.model, w.points.data(), w.tris.data());
-#else
-    (void)target;
-    Z3D_LinePoly(w.model, w.points.data(), w.tris.data());
-#endif
+    linePoly(target, w.model, w.points.data(), w.tris.data());
 }
 
 // The picture a test expects, painted by hand.

@@ -13,13 +13,6 @@
 #include "ostra3d.h"
 #include "target.h"
 
-// The desktop's drawing calls take the target surface first.
-#if OSTRA_DESKTOP
-#define ON_TARGET target.surface(),
-#else
-#define ON_TARGET
-#endif
-
 namespace {
 
 constexpr int Capacity = 256;
@@ -75,16 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Z3D_SetupCBuffer(scene.model, scene.points, scene.tris, scene.centres);
     switch (settings[29] % 3) {
     case 0:
-        Z3D_DrawModel(ON_TARGET scene.model, scene.points, scene.tris, scene.culling,
-                      scene.centres);
+        drawModel(target, scene.model, scene.points, scene.tris, scene.culling, scene.centres);
         break;
     case 1:
         Z3D_TransformModel(scene.model, scene.points);
-        Z3D_DotPoly(ON_TARGET scene.model, scene.points, scene.tris);
+        dotPoly(target, scene.model, scene.points, scene.tris);
         break;
     default:
         Z3D_TransformModel(scene.model, scene.points);
-        Z3D_LinePoly(ON_TARGET scene.model, scene.points, scene.tris);
+        linePoly(target, scene.model, scene.points, scene.tris);
         break;
     }
     if (!target.guardsIntact()) std::abort();

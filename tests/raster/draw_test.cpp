@@ -10,16 +10,6 @@
 namespace raster {
 namespace {
 
-void drawModel(TestTarget& target, Model3D& model, PolyPoint3D* vertices, DeltaList3D* tris,
-               CullVector3D* culling, PolyPoint3D* centres) {
-#if OSTRA_DESKTOP
-    Z3D_DrawModel(target.surface(), model, vertices, tris, culling, centres);
-#else
-    (void)target;
-    Z3D_DrawModel(model, vertices, tris, culling, centres);
-#endif
-}
-
 PolyPoint3D at(int x, int y) {
     PolyPoint3D p{};
     p.TX = x, p.TY = y;

@@ -119,12 +119,7 @@ int main(int argc, char** argv) {
     for (int angle = 0; angle < 360; angle += 15) {
         cube.model.AngleY = angle;
         target.clear(0x0841);
-#if OSTRA_DESKTOP
-        Z3D_DrawModel(target.surface(), cube.model, cube.vertices, cube.tris, cube.culling,
-                      cube.centres);
-#else
-        Z3D_DrawModel(cube.model, cube.vertices, cube.tris, cube.culling, cube.centres);
-#endif
+        drawModel(target, cube.model, cube.vertices, cube.tris, cube.culling, cube.centres);
         painted();
         appendPicture(target, hashes);
     }

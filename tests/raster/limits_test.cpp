@@ -128,11 +128,7 @@ TEST_F(Raster, NothingIsWrittenOutsideWhatTheSettingsAllow) {
         Z3D_SetAlpha(pick(0, 100));
 
         target.clear(background);
-#if OSTRA_DESKTOP
-        Z3D_TextureDelta(target.surface(), model, points.data(), tri);
-#else
-        Z3D_TexturePoly(model, points.data(), tri);
-#endif
+        fillTriangle(target, model, points.data(), tri);
         // What the settings allow: rows strictly inside the row bounds, columns within the
         // column bounds, or within the screen for textured spans on the desktop.
         const bool isTextured =
@@ -167,11 +163,7 @@ TEST_F(Raster, StrayVertexIndicesDrawNothing) {
         DeltaList3D tri{};
         Z3D_SetDeltaList(c[0], c[1], c[2], tri);
         target.clear(0);
-#if OSTRA_DESKTOP
-        EXPECT_EQ(Z3D_TextureDelta(target.surface(), model, points.data(), tri), 0);
-#else
-        EXPECT_EQ(Z3D_TexturePoly(model, points.data(), tri), 0);
-#endif
+        EXPECT_EQ(fillTriangle(target, model, points.data(), tri), 0);
         EXPECT_EQ(target.countNot(0), 0);
     }
 }

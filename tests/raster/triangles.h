@@ -90,12 +90,7 @@ inline int rasterise(TestTarget& target, const Triangle& t, int cx = 0, int cy =
     Z3D_SetUseTexture(t.useTexture, tri);
     Z3D_SetColor(t.colour, tri);
     Z3D_SetTexture(t.slot, tri);
-#if OSTRA_DESKTOP
-    return Z3D_TextureDelta(target.surface(), model, points, tri);
-#else
-    (void)target;
-    return Z3D_TexturePoly(model, points, tri);
-#endif
+    return fillTriangle(target, model, points, tri);
 }
 
 // The reference's view of the same triangle under the current settings.

@@ -13,15 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "build.h"
 #include "primitives.h"
 #include "target.h"
-
-// The desktop calls take the target surface first; the handheld calls take none.
-#if OSTRA_DESKTOP
-#define ON(t) (t).surface(),
-#else
-#define ON(t)
-#endif
 
 namespace {
 
@@ -95,16 +89,20 @@ class Video : public ::testing::Test {
     void TearDown() override { Video_SetColorKey(0); }
 
     // The calls under test on this target, the desktop's leading surface argument added here.
-    void pixel(int x, int y, uint16_t c) { Video_DrawPixel(ON(t) x, y, c); }
-    void texel(int x, int y, uint16_t c) { Video_DrawTexel(ON(t) x, y, c); }
-    void blend(int x, int y, uint16_t c, int alpha) { Video_DrawAlphaPixel(ON(t) x, y, c, alpha); }
-    uint16_t read(int x, int y) { return Video_GetPixel(ON(t) x, y); }
-    void line(int x1, int y1, int x2, int y2, uint16_t c) {
-        Video_DrawLine(ON(t) x1, y1, x2, y2, c);
+    void pixel(int x, int y, uint16_t c) { Video_DrawPixel(OSTRA_TARGET_OF(t) x, y, c); }
+    void texel(int x, int y, uint16_t c) { Video_DrawTexel(OSTRA_TARGET_OF(t) x, y, c); }
+    void blend(int x, int y, uint16_t c, int alpha) {
+        Video_DrawAlphaPixel(OSTRA_TARGET_OF(t) x, y, c, alpha);
     }
-    void box(int x1, int y1, int x2, int y2, uint16_t c) { Video_DrawBox(ON(t) x1, y1, x2, y2, c); }
+    uint16_t read(int x, int y) { return Video_GetPixel(OSTRA_TARGET_OF(t) x, y); }
+    void line(int x1, int y1, int x2, int y2, uint16_t c) {
+        Video_DrawLine(OSTRA_TARGET_OF(t) x1, y1, x2, y2, c);
+    }
+    void box(int x1, int y1, int x2, int y2, uint16_t c) {
+        Video_DrawBox(OSTRA_TARGET_OF(t) x1, y1, x2, y2, c);
+    }
     void fill(int x1, int y1, int x2, int y2, uint16_t c) {
-        Video_DrawBoxFilled(ON(t) x1, y1, x2, y2, c);
+        Video_DrawBoxFilled(OSTRA_TARGET_OF(t) x1, y1, x2, y2, c);
     }
 
     TestTarget t;

@@ -217,7 +217,13 @@ int plyTypeBytes(const std::string& type) {
 // mebibyte (the library has been seen to loop for ever on a header without it). True when the
 // file passes, or is no PLY file.
 bool plyHeaderFits(const std::string& head, uint64_t fileSize, std::string& error) {
-    if (head.compare(0, 4, "ply\n") != 0 && head.compare(0, 5, "ply\r\n") != 0) return true;
+    if (head.compare(0, 3, "ply") != 0) return true;
+    // The library takes "ply" followed by anything as a PLY file and has looped for ever on
+    // such a first line; a PLY file's first line is "ply" alone.
+    if (head.compare(0, 4, "ply\n") != 0 && head.compare(0, 5, "ply\r\n") != 0) {
+        error = "its first line is not \"ply\" alone, as a PLY file's is";
+        return false;
+    }
     int kind = -1; // 0 text, 1 binary
     struct Element {
         std::string name;

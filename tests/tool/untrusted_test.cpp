@@ -139,6 +139,8 @@ TEST_F(Untrusted, ReadingStaysWithinItsLimits) {
                                 "element face 1\nproperty list uchar int vertex_indices\n"
                                 "end_header\n";
     writeText("text.ply", plyHead + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    // A first line of "ply" and a byte more, on which the import library looped for ever.
+    writeText("loop.ply", "ply\xa0\nformat binary_little_endian 1.0\nelement vertex 3\n");
     Bytes binary = bytesOf("ply\nformat binary_little_endian 1.0\nelement vertex 2000000000\n"
                            "property float x\nproperty float y\nproperty float z\n"
                            "element face 1\nproperty list uchar int vertex_indices\n"
@@ -169,6 +171,7 @@ TEST_F(Untrusted, ReadingStaysWithinItsLimits) {
     } cases[] = {
         {{}, "text.ply", Unreadable, "declares 2000000000 elements \"vertex\" of at least 6 bytes"},
         {{}, "binary.ply", Unreadable, "declares 2000000000 elements \"vertex\" of at least 12"},
+        {{}, "loop.ply", Unreadable, "its first line is not \"ply\" alone"},
         {{}, "mesh.x", DoesNotFit, "the memory limit of 1024 MiB (--max-memory)"},
         {{"--max-memory", "64M"}, "mesh.x", DoesNotFit, "the memory limit of 64 MiB"},
         {{}, "chunk.glb", Unreadable, "declares a chunk of 4294967280 bytes at byte 12"},

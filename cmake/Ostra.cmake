@@ -9,25 +9,21 @@ function(ostra_warnings target)
 endfunction()
 
 # One module source, one build: OSTRA_DESKTOP is the single marker between the two builds.
-#   ostra_module(NAME name DESKTOP 0|1 [STANDIN] SOURCES ... [LIBS ...])
+#   ostra_module(NAME name DESKTOP 0|1 [STANDIN] SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # STANDIN compiles the module against the device stand-in (tests and the simulator) instead of
-# the real handheld devices.
+# the real handheld devices. A module sees its own folder and, through LIBS (what its headers
+# need too) and PRIVATE_LIBS (what only its sources need), the layers below it, nothing else.
 function(ostra_module)
-  cmake_parse_arguments(M "STANDIN" "NAME;DESKTOP" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "STANDIN" "NAME;DESKTOP" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${M_NAME} STATIC ${M_SOURCES})
   target_compile_definitions(${M_NAME} PUBLIC OSTRA_DESKTOP=${M_DESKTOP})
   if(M_STANDIN)
     target_compile_definitions(${M_NAME} PUBLIC OSTRA_STANDIN=1)
   endif()
   # Installed, the public headers lie together in include/ostra.
-  target_include_directories(${M_NAME} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/engine>
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/video>
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/handheld>
-    $<INSTALL_INTERFACE:include/ostra>)
-  if(M_LIBS)
-    target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
-  endif()
+  target_include_directories(${M_NAME} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+                                               $<INSTALL_INTERFACE:include/ostra>)
+  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
   ostra_warnings(${M_NAME})
 endfunction()
 

@@ -11,6 +11,8 @@
 #   Ostra::Handheld    a handheld program's modules built against the device stand-in, for the
 #                      simulator: Ostra::Ostra3D, Ostra::Ostra2D, Ostra::OstraTxt,
 #                      Ostra::OstraJoy, Ostra::OstraTime and Ostra::Standin
+#   Ostra::Layer2D     the 2D layer's headers without a backend (what the handheld engine links)
+#   Ostra::DeviceSeam  the device seam gp2x.h (what the handheld modules' sources use)
 # The cross build (preset arm) installs the delivered handheld objects in
 # PREFIX/lib/ostra/handheld instead.
 include(CMakePackageConfigHelpers)

@@ -1,5 +1,7 @@
 #include "graphics2d.h"
 
+#include "bmpheader.h"
+
 int32_t FramesPerSecond = 0;
 int32_t FrameTime = 0;
 uint32_t FrameLastTime = 0;
@@ -77,6 +79,11 @@ void Video_MakeTransparent(SDL_Surface* picture, unsigned char r, unsigned char 
 
 void Video_LoadBMP16(const char* file, unsigned short* destination, int width, int height) {
     if (!file || !destination || width <= 0 || height <= 0) return;
+    // SDL allocates what the header's size implies before it reads a pixel, so a few bytes
+    // that declare a huge (or negative) size would cost gigabytes: the header is read first,
+    // and a file that is no regular file or no picture of at most 4096x4096 is left alone.
+    BmpHeader header;
+    if (BmpHeader_ReadFile(file, header) != 0) return;
     SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromFile(file, "rb"), 1);
     if (!picture) return;
     if (picture->pixels && picture->format->BitsPerPixel == 16 && picture->w >= width &&

@@ -70,7 +70,8 @@ void Video_MakeTransparent(SDL_Surface* picture, unsigned char r, unsigned char 
 
 // Copies the top-left width x height pixels of a 16-bit BMP file, unconverted, row by row into
 // destination[0 .. width*height-1]. A missing file, a file that is not a BMP, a picture of
-// another depth or one smaller than width x height leaves the destination unchanged.
+// another depth, one smaller than width x height, one whose header declares more than
+// 4096x4096 pixels or a file that is not a regular file leaves the destination unchanged.
 void Video_LoadBMP16(const char* file, unsigned short* destination, int width, int height);
 
 #endif

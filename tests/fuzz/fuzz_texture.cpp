@@ -18,30 +18,12 @@ extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }
 
-namespace {
-
-// SDL's BMP reader allocates what the header's size asks for before it reads a pixel; inputs
-// whose header asks for more than 16 million pixels test SDL's allocator, not our readers.
-bool claimsHugePicture(const uint8_t* file, size_t size) {
-    if (size < 26 || file[0] != 'B' || file[1] != 'M') return false;
-    auto at = [&](int i) {
-        return int64_t(
-            int32_t(file[i] | file[i + 1] << 8 | file[i + 2] << 16 | uint32_t(file[i + 3]) << 24));
-    };
-    int64_t w = at(18), h = at(22);
-    return std::llabs(w) * std::llabs(h) > (int64_t(1) << 24) || std::llabs(w) > (1 << 20) ||
-           std::llabs(h) > (1 << 20);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const int reader = data[0] % 3;
     const int slot = (data[0] >> 2) - 4; // -4..59: a few slots outside the store too
     const int width = (data[1] | data[2] << 8) % 400 - 8;
     const int height = (data[3] | data[4] << 8) % 400 - 8;
-    if (claimsHugePicture(data + 5, size - 5)) return 0;
     const char* path = writeScratch(data + 5, size - 5, ".bmp");
 
     switch (reader) {

@@ -30,6 +30,7 @@ bool LoadFailed = false;
 namespace {
 
 constexpr uint16_t NewTriangleColour = 0x001F; // blue
+constexpr uint16_t PlacingOutline = 0xFFE0;    // yellow, as the active mode's outline
 
 // ---- scrolling ----
 
@@ -73,7 +74,12 @@ void colourPicker() {
     bool done = false;
     for (;;) {
         if (!PollEvent(&event)) {
-            if (done) return;
+            if (done) {
+                // The palette goes and the triangle shows its colour at once, not only at the
+                // triangle choice's release that follows.
+                Update();
+                return;
+            }
             continue;
         }
         if (EndsCommand(event)) return;
@@ -219,17 +225,29 @@ void cornerPicking() {
             if (PointList.contains(m.X, m.Y)) p = pointUnder(m);
         }
         *corner = p;
+        // Shown at once: the next corner's wait draws nothing until an event comes.
+        Update();
     }
     Finish2 = 1;
 }
 
 // The corner buttons: texture coordinates of corner k follow the pointer over the preview box
 // until a button press inside it. Events without a position change nothing but still redraw.
+// The corner's button is outlined from the start until the command ends: until the pointer
+// reaches the box nothing else shows that the press was taken, or that it is still waited on.
 void textureCoordinates(int k) {
     DeltaList3D* current = CurrentTriangle();
     if (!current) return;
     int32_t* u = k == 1 ? &current->U1 : k == 2 ? &current->U2 : &current->U3;
     int32_t* v = k == 1 ? &current->V1 : k == 2 ? &current->V2 : &current->V3;
+    const Rect& button = k == 1 ? CornerButton1 : k == 2 ? CornerButton2 : CornerButton3;
+    auto redraw = [&button] {
+        Video_DrawImage(background, screen, 0, 0);
+        DrawPoints();
+        Video_DrawBox(screen, button.x1, button.y1, button.x2, button.y2, PlacingOutline);
+        Video_Sync(screen);
+    };
+    redraw();
     bool done = false;
     for (;;) {
         if (!PollEvent(&event)) {
@@ -255,9 +273,7 @@ void textureCoordinates(int k) {
             *u = tu;
             *v = tv;
         }
-        Video_DrawImage(background, screen, 0, 0);
-        DrawPoints();
-        Video_Sync(screen);
+        redraw();
     }
 }
 

@@ -482,6 +482,33 @@ TEST_F(CornerPicking, IgnoresBadReleasesAndEndsAfterThreeValidOnes) {
     EXPECT_EQ(Edit, 2);
 }
 
+// Each corner shows on its point's row before anything else happens: the wait for the next
+// corner draws nothing until an event comes, so it must not be left to show it.
+TEST_F(CornerPicking, EachPickedCornerShowsAtOnce) {
+    pcount = 4;
+    count = 1;
+    index = 0;
+    Edit = 2;
+    Finish2 = 0;
+    // Right of the point's ball, where only a corner marker is drawn on a row.
+    auto cornerOnRow = [](int row) { return pixel(308, 5 + 10 * row + 3); };
+    pushRelease(300, 25); // corner 1: row 2
+    later([] {});
+    later([&] {
+        EXPECT_EQ(cornerOnRow(2), Corner1Colour);
+        pushRelease(300, 15); // corner 2: row 1
+    });
+    later([] {});
+    later([&] {
+        EXPECT_EQ(cornerOnRow(1), Corner2Colour);
+        pushRelease(300, 35); // corner 3: row 3
+    });
+    HandlePress(300, 25);
+    EXPECT_EQ(cornerOnRow(3), Corner3Colour);
+    EXPECT_EQ(cornerOnRow(0), BackgroundColour) << "no corner is left on point 0";
+    EXPECT_EQ(Finish2, 1);
+}
+
 TEST_F(CornerPicking, StaysArmedWhenNoReleaseCouldComplete) {
     struct Case {
         const char* what;
@@ -535,6 +562,31 @@ TEST_F(TextureCoordinates, FollowThePointerAndEndOnAPressOnATexel) {
             EXPECT_EQ(v[j - 1], j == k ? 7 : 19 + 2 * j) << "corner " << k << ", V" << j;
         }
         EXPECT_EQ(index, 0);
+    }
+}
+
+// From the moment the command takes over until it ends, its corner's button is outlined in
+// yellow, also while the pointer has not reached the box.
+TEST_F(TextureCoordinates, TheCornersButtonIsOutlinedWhileItRuns) {
+    for (int k = 1; k <= 3; k++) {
+        resetDesigner();
+        count = 1;
+        index = 0;
+        auto outlined = [](int corner) {
+            int top = 209 + 10 * (corner - 1);
+            return pixel(196, top) == Yellow && pixel(207, top + 8) == Yellow &&
+                   pixel(200, top + 4) != Yellow;
+        };
+        pushRelease(200, 202 + 10 * k); // the triangle choice's release
+        later([] {});
+        later([&] {
+            for (int j = 1; j <= 3; j++) EXPECT_EQ(outlined(j), j == k) << "corner " << k;
+            pushPress(119, 120);
+        });
+        HandlePress(200, 202 + 10 * k);
+        EXPECT_EQ(plist[0].U1 + plist[0].U2 + plist[0].U3, 3) << "corner " << k;
+        Update(); // the main loop's frame after the press
+        EXPECT_FALSE(outlined(k)) << "corner " << k;
     }
 }
 
@@ -631,6 +683,25 @@ TEST_F(ColourPicker, SamplesWhatThePreviousFrameLeftOnTheScreen) {
         EXPECT_EQ(plist[0].Color, c.expected) << c.what;
         EXPECT_EQ(index, 0) << c.what;
     }
+}
+
+// The palette goes as soon as a press took the colour, before the triangle choice around the
+// colour button has its release.
+TEST_F(ColourPicker, ThePaletteGoesAtOnceWhenTheColourIsTaken) {
+    count = 1;
+    index = 0;
+    pushMotion(150, 100); // draws the palette
+    pushMotion(150, 100); // samples it
+    pushPress(150, 100);
+    later([] {});
+    later([] {
+        EXPECT_EQ(pixel(150, 100), BackgroundColour) << "the palette is still shown";
+        EXPECT_EQ(pixel(160, 160), paletteColour(140, 90)) << "the preview box has the colour";
+        pushRelease(150, 100);
+    });
+    HandlePress(190, 220);
+    EXPECT_EQ(plist[0].Color, paletteColour(140, 90));
+    EXPECT_EQ(index, 0);
 }
 
 TEST_F(ColourPicker, WithoutACurrentTriangleNoEntryIsWritten) {

@@ -4,6 +4,11 @@
 // quit. The saved file is then checked byte by byte against what those actions must give, a
 // second session loads it and must show exactly the first session's screen, and failed loads
 // and saves are shown to keep the work.
+//
+// Nothing here waits a fixed time: after each action the test shoots the screen until it shows
+// what the designer draws once it has taken that action. That is needed besides: the designer's
+// pointer waits and modal commands read on until the event queue is empty, so a click sent
+// before the last one was taken could be swallowed by the wait that took it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -44,6 +50,35 @@ struct Screenshot {
     }
     int differences(const Screenshot& other) const { return differencesIn(other, 0, 0, 319, 239); }
 };
+
+// A rectangle of the screen, both bounds inclusive.
+struct Area {
+    int x1, y1, x2, y2;
+};
+
+int differencesIn(const Screenshot& a, const Screenshot& b, Area r) {
+    return a.differencesIn(b, r.x1, r.y1, r.x2, r.y2);
+}
+
+// Where the designer shows what a click did.
+constexpr Area Everything{0, 0, 319, 239};
+constexpr Area FrontView{4, 2, 103, 101};
+constexpr Area PreviewBox{110, 108, 207, 205};
+constexpr Area PaletteLeftOfTheBox{10, 10, 103, 184};
+constexpr Area TriangleList{1, 209, 208, 238};
+// The button column; the outline of the active mode starts 3 pixels left of it.
+constexpr Area AddMode{215, 5, 248, 39};
+constexpr Area TriangleMode{215, 40, 248, 74};
+constexpr Area MoveMode{215, 75, 248, 109};
+constexpr Area SaveButton{218, 145, 248, 178};
+constexpr Area LoadButton{218, 180, 248, 213};
+// Point list row r: the point's ball and the current triangle's corner markers on it.
+constexpr Area PointRow(int r) {
+    return {298, 5 + 10 * r, 314, 14 + 10 * r};
+}
+constexpr Area CornerButton(int k) {
+    return {196, 199 + 10 * k, 207, 207 + 10 * k};
+}
 
 uint32_t bigEndianWord(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
@@ -153,46 +188,72 @@ class Session {
         }
     }
 
+    // Shoots the screen until a shot shows what `wanted` asks for. The deadline only decides
+    // failure, far beyond what a loaded machine needs; the steps after a failed wait would only
+    // fail in its wake, so the test ends there.
+    template <class Wanted> Screenshot until(Wanted wanted, const std::string& what) {
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        Screenshot shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            // Until the designer has drawn its first frame the screen is black.
+            if (x_.shoot(shot, scratch_) &&
+                std::count(shot.pixels.begin(), shot.pixels.end(), 0) < 320 * 200 && wanted(shot))
+                return shot;
+            std::this_thread::sleep_for(10ms);
+        }
+        throw std::runtime_error("the screen never showed " + what);
+    }
     // The screen once it has stopped changing: the designer redraws the same frame over and
     // over while nothing happens.
     Screenshot settled() {
-        Screenshot last, next;
-        for (int tries = 0; tries < 100; tries++) {
-            std::this_thread::sleep_for(60ms);
-            if (!x_.shoot(next, scratch_)) continue;
-            // Until the designer has drawn its first frame the screen is black.
-            bool drawn = std::count(next.pixels.begin(), next.pixels.end(), 0) < 320 * 200;
-            if (drawn && !last.pixels.empty() && next.differences(last) == 0) return next;
-            last = next;
-        }
-        ADD_FAILURE() << "the screen never settled";
-        return last;
+        Screenshot last;
+        return until(
+            [&](const Screenshot& shot) {
+                bool same = !last.pixels.empty() && shot.differences(last) == 0;
+                last = shot;
+                return same;
+            },
+            "a steady frame");
     }
     Screenshot now() {
         Screenshot shot;
-        EXPECT_TRUE(x_.shoot(shot, scratch_));
+        if (!x_.shoot(shot, scratch_)) throw std::runtime_error("no screenshot");
         return shot;
+    }
+    // Until the screen differs from `from` in `where`, or equals it there.
+    Screenshot untilChanged(const Screenshot& from, Area where, const std::string& what) {
+        return until([&](const Screenshot& s) { return differencesIn(s, from, where) != 0; }, what);
+    }
+    Screenshot untilAsIn(const Screenshot& from, Area where, const std::string& what) {
+        return until([&](const Screenshot& s) { return differencesIn(s, from, where) == 0; }, what);
     }
 
     void move(int x, int y) { act("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
     void press() { act("mousedown 1"); }
     void release() { act("mouseup 1"); }
-    // A press and its release at (x, y), each given time to be taken.
     void click(int x, int y) {
         move(x, y);
         press();
         release();
     }
+    // A click, and the screen once it shows the click's effect in `where`.
+    Screenshot clickChanges(int x, int y, Area where, const std::string& what) {
+        Screenshot before = now();
+        click(x, y);
+        return untilChanged(before, where, what);
+    }
 
-    // The exit status once the process has ended, or -1 when it did not end in time.
+    // The exit status once the process has ended, or -1 when it did not end within a deadline
+    // far beyond what a loaded machine needs.
     int waitForExit() {
-        for (int tries = 0; tries < 100; tries++) {
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
             int status;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(10ms);
         }
         return -1;
     }
@@ -204,8 +265,7 @@ class Session {
 
   private:
     void act(const std::string& what) {
-        EXPECT_TRUE(x_.run("xdotool " + what)) << what;
-        std::this_thread::sleep_for(150ms);
+        if (!x_.run("xdotool " + what)) throw std::runtime_error("xdotool " + what + " failed");
     }
 
     const VirtualScreen& x_;
@@ -259,15 +319,15 @@ std::vector<uint8_t> expectedFile(int angle, uint16_t pickedColour) {
                           fixedProduct(p.z, c) + fixedProduct(p.x, s)})
             putWord(out, w);
     }
-    // Triangle 0: points 0, 1, 2 in the palette's colour; triangle 1: points 0, 2, 3 with
+    // Triangle 0: points 1, 2, 0 in the palette's colour; triangle 1: points 2, 3, 0 with
     // texture slot 1 and its coordinates; both keep the blue of a new triangle otherwise.
-    for (int64_t w : {0, 0, 0, 1, 0, 0, 2, 0, 0, 0}) putWord(out, w);
+    for (int64_t w : {1, 0, 0, 2, 0, 0, 0, 0, 0, 0}) putWord(out, w);
     out.push_back(uint8_t(pickedColour));
     out.push_back(uint8_t(pickedColour >> 8));
     out.push_back(0);
     out.push_back(0);
     putWord(out, 0);
-    for (int64_t w : {0, 2, 2, 2, 29, 2, 3, 2, 29, 1}) putWord(out, w);
+    for (int64_t w : {2, 2, 2, 3, 29, 2, 0, 2, 29, 1}) putWord(out, w);
     out.push_back(0x1F);
     out.push_back(0x00);
     out.push_back(0);
@@ -312,61 +372,77 @@ TEST_F(DesignerSession, BuildPreviewSaveQuitThenLoadTheSameModel) {
         Session s(*screen_, workspace_, scratch());
         Screenshot start = s.settled();
 
-        s.click(230, 20); // add points, at zoom 2
-        s.click(93, 10);  // front view: (20, 20, 0)
-        s.click(13, 10);  // (-20, 20, 0)
-        s.click(53, 90);  // (0, -20, 0)
-        s.click(198, 50); // side view: (0, 0, 20)
-        s.click(305, 38); // point list row 3 selects the fourth point
-        s.click(230, 90); // move
-        s.click(93, 115); // top view: the fourth point to x 20, z 20
+        // Each click waits for what only the finished action draws: the new point on its row
+        // of the point list, a moved point in another view, a mode's outline.
+        s.clickChanges(230, 20, AddMode, "the add mode"); // at zoom 2
+        s.clickChanges(93, 10, PointRow(0), "point 0");   // front view: (20, 20, 0)
+        s.clickChanges(13, 10, PointRow(1), "point 1");   // (-20, 20, 0)
+        s.clickChanges(53, 90, PointRow(2), "point 2");   // (0, -20, 0)
+        s.clickChanges(198, 50, PointRow(3), "point 3");  // side view: (0, 0, 20)
+        s.clickChanges(305, 38, PointRow(3), "point 3 selected");
+        s.clickChanges(230, 90, MoveMode, "the move mode");
+        s.clickChanges(93, 115, FrontView, "point 3 moved"); // top view: to x 20, z 20
 
-        s.click(230, 125); // new triangle 0
-        s.click(230, 55);  // triangle button, then three rows of the point list
-        s.click(305, 8);
-        s.click(305, 18);
-        s.click(305, 28);
-        s.click(230, 125); // new triangle 1
-        s.click(230, 55);
-        s.click(305, 8);
-        s.click(305, 28);
-        s.click(305, 38);
+        // Two triangles and their corners from the point list. A new triangle names point 0
+        // three times, so a first corner on point 0 would show nothing new: each triangle
+        // takes point 0 last, when the end of the picking takes the mode's outline away.
+        const int corners[2][3] = {{1, 2, 0}, {2, 3, 0}};
+        for (const auto& triangle : corners) {
+            s.clickChanges(230, 125, TriangleList, "a new triangle");
+            s.clickChanges(230, 55, TriangleMode, "the corner picking");
+            for (int k = 0; k < 3; k++) {
+                int p = triangle[k];
+                s.clickChanges(305, 8 + 10 * p, k < 2 ? PointRow(p) : TriangleMode,
+                               "corner " + std::to_string(k + 1) + " on point " +
+                                   std::to_string(p));
+            }
+        }
 
         // Colour triangle 0 from the palette: the pointer over it, then a press at x 160,
-        // right of the list columns, so that the release chooses no triangle.
-        s.click(20, 220);
-        s.click(190, 220);
+        // right of the list columns, so that its release chooses no triangle. The press is
+        // held until the palette is gone: the release would otherwise go to the picker or to
+        // the triangle choice around the colour button, as the two happen to run.
+        Screenshot chosen = s.clickChanges(20, 220, TriangleList, "triangle 0 chosen");
+        s.clickChanges(190, 220, PaletteLeftOfTheBox, "the palette");
         s.move(158, 60);
         s.move(160, 60);
-        Screenshot picking = s.settled();
+        Screenshot picking =
+            s.until([](const Screenshot& shot) { return shot.at(200, 50) == shot.at(160, 60); },
+                    "the sample box taking the colour under the pointer");
         picked = picking.at(160, 60);
-        EXPECT_EQ(picking.at(200, 50), picked) << "the sample box shows what the pointer is on";
         EXPECT_NE(picking.differencesIn(start, 10, 10, 184, 184), 0) << "the palette is shown";
-        s.click(160, 60);
+        s.press();
+        s.untilAsIn(chosen, PaletteLeftOfTheBox, "the palette gone");
+        s.release();
 
-        // Texture triangle 1 with the strip's second tile and place its three coordinates.
-        s.click(50, 220);
-        s.click(270, 50);
-        const int corner[3][2] = {{116, 114}, {197, 114}, {116, 195}};
-        for (int k = 0; k < 3; k++) {
-            s.click(200, 212 + 10 * k);
-            s.move(corner[k][0] - 1, corner[k][1]);
-            s.click(corner[k][0], corner[k][1]);
+        // Texture triangle 1 with the strip's second tile and place its three coordinates: a
+        // corner button is outlined while its command waits for the press in the box.
+        s.clickChanges(50, 220, TriangleList, "triangle 1 chosen");
+        s.clickChanges(270, 50, PreviewBox, "the texture");
+        const int texel[3][2] = {{116, 114}, {197, 114}, {116, 195}};
+        for (int k = 1; k <= 3; k++) {
+            std::string corner = "corner " + std::to_string(k);
+            Screenshot before = s.clickChanges(200, 202 + 10 * k, CornerButton(k), corner);
+            s.click(texel[k - 1][0], texel[k - 1][1]);
+            s.untilChanged(before, PreviewBox, corner + " placed");
+            s.untilAsIn(chosen, CornerButton(k), corner + "'s button no longer outlined");
         }
 
         // The preview turns the model in the box until a press in it.
+        Screenshot still = s.now();
         s.click(270, 220);
-        Screenshot turning1 = s.now();
-        std::this_thread::sleep_for(1s);
-        Screenshot turning2 = s.now();
-        EXPECT_GT(turning1.differencesIn(turning2, 110, 108, 207, 205), 50)
-            << "the model turns in the preview box";
+        Screenshot turning1 = s.untilChanged(still, PreviewBox, "the preview started");
+        Screenshot turning2 = s.until(
+            [&](const Screenshot& shot) { return differencesIn(shot, turning1, PreviewBox) > 50; },
+            "the model turned");
         EXPECT_EQ(turning1.differencesIn(turning2, 0, 0, 319, 107), 0)
             << "nothing above the box moves";
         s.click(150, 150);
+        saved = s.untilAsIn(still, Everything, "the screen from before the preview");
 
+        // The main loop takes both buttons in their order, and the save's redraw shows nothing
+        // new; the file is read once the designer has ended.
         s.click(230, 160); // save
-        saved = s.settled();
         s.click(230, 225); // quit
         EXPECT_EQ(s.waitForExit(), 0);
         EXPECT_EQ(s.errors(), "");
@@ -385,33 +461,33 @@ TEST_F(DesignerSession, BuildPreviewSaveQuitThenLoadTheSameModel) {
 
         // A load of a missing file changes nothing but says so on the load button.
         fs::rename(modelFile(), workspace_ / "kept.vxm");
-        s.click(230, 190);
-        Screenshot refused = s.settled();
+        Screenshot refused = s.clickChanges(230, 190, LoadButton, "the failed load");
         EXPECT_NE(refused.at(218, 180), fresh.at(218, 180)) << "the load button shows the failure";
         EXPECT_EQ(refused.differencesIn(fresh, 0, 0, 215, 239), 0) << "the model is unchanged";
         EXPECT_NE(s.errors().find("Model3D.vxm"), std::string::npos) << s.errors();
 
         fs::rename(workspace_ / "kept.vxm", modelFile());
-        s.click(230, 190); // load
-        s.click(305, 38);  // the same point and triangle as at the save
+        s.clickChanges(230, 190, PointRow(3), "the loaded points");
+        // The same point and triangle as at the save.
+        s.clickChanges(305, 38, PointRow(3), "point 3 selected");
         s.click(50, 220);
-        Screenshot loaded = s.settled();
-        EXPECT_EQ(loaded.differences(saved), 0) << "the loaded model looks as it did when saved";
+        Screenshot loaded = s.untilAsIn(saved, Everything, "the screen of the save");
 
         // A save that cannot replace the file keeps the model, the old file and says so; the
         // next save writes the same bytes.
         std::vector<uint8_t> before = readFile(modelFile());
         fs::rename(modelFile(), workspace_ / "kept.vxm");
         fs::create_directory(modelFile());
-        s.click(230, 160);
-        Screenshot failed = s.settled();
+        Screenshot failed = s.clickChanges(230, 160, SaveButton, "the failed save");
         EXPECT_NE(failed.at(218, 145), loaded.at(218, 145)) << "the save button shows the failure";
         EXPECT_EQ(failed.differencesIn(loaded, 0, 0, 215, 239), 0) << "the model is unchanged";
         EXPECT_TRUE(fs::is_directory(modelFile()));
         fs::remove(modelFile());
+        // The save redraws once the file is written, without the failure's outline.
         s.click(230, 160);
+        Screenshot resaved = s.untilAsIn(loaded, SaveButton, "the save");
         EXPECT_EQ(readFile(modelFile()), before);
-        EXPECT_EQ(s.settled().differences(loaded), 0);
+        EXPECT_EQ(resaved.differences(loaded), 0);
 
         s.click(230, 225);
         EXPECT_EQ(s.waitForExit(), 0);

@@ -22,7 +22,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -274,12 +273,14 @@ TEST_F(RealProgram, FirstFrameShowsThePanelAndAQuitRequestEndsWithStatusZero) {
     // Start-up ends with the first frame; wait for it, then compare.
     Shot shot;
     Comparison c;
-    auto end = Clock::now() + std::chrono::seconds(30);
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        shot = screenshot(x.display(), dir + "/shot.xwd");
-        if (shot.width == 320 && shot.height == 240) c = compare(shot, panel, tiles);
-    } while (Clock::now() < end && (shot.width != 320 || c.background + c.tiles + c.zoom > 0));
+    waitFor(
+        [&] {
+            shot = screenshot(x.display(), dir + "/shot.xwd");
+            if (shot.width != 320 || shot.height != 240) return false;
+            c = compare(shot, panel, tiles);
+            return c.background + c.tiles + c.zoom == 0;
+        },
+        std::chrono::seconds(30));
     ASSERT_TRUE(shot.problem.empty()) << shot.problem;
     ASSERT_EQ(shot.width, 320);
     ASSERT_EQ(shot.height, 240);
@@ -350,9 +351,10 @@ TEST_F(RealProgram, EndingSignalsEndTheTurningPreviewAndTheProgram) {
                        "220", "click", "1"},
                       {{"DISPLAY", x->display().c_str()}}),
                   0);
-        // The preview runs once the model turns in its box from one screenshot to the next.
-        // The load changes the screen once; only the preview changes the box on every frame, so
-        // it runs when three screenshots in a row show three different boxes.
+        // The preview runs once the model turns in its box. Nothing else draws there while no
+        // triangle is current (the load leaves none current), so the box has changed twice,
+        // black and then turned, when the preview runs. The changes are counted over any
+        // number of screenshots: on a loaded machine one frame may show in several of them.
         std::vector<uint16_t> before;
         int changes = 0;
         bool turning = waitFor(
@@ -362,7 +364,7 @@ TEST_F(RealProgram, EndingSignalsEndTheTurningPreviewAndTheProgram) {
                 std::vector<uint16_t> box;
                 for (int y = 108; y <= 205; y++)
                     for (int px = 110; px <= 207; px++) box.push_back(shot.at(px, y));
-                changes = !before.empty() && box != before ? changes + 1 : 0;
+                changes += !before.empty() && box != before;
                 before = box;
                 return changes >= 2;
             },

@@ -69,7 +69,8 @@ view=(--scale 3 --stages 2,1,0 --angles 15,35,0 --depth-sort on --background 0x2
 
 # ---- the real programs on a virtual X server ----
 start_x() { # $1: the screen, as WxHxDEPTH
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # Without -noreset a client connecting as the last one leaves is turned away.
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

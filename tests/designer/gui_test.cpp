@@ -114,40 +114,14 @@ std::string quoted(const std::string& s) {
     return "'" + s + "'";
 }
 
-// A virtual X server on a display number that it picks itself among the free ones.
+// The virtual X server of the tests that run real programs, with the tools that drive it.
 class VirtualScreen {
   public:
-    VirtualScreen() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            std::freopen("/dev/null", "w", stdout);
-            std::freopen("/dev/null", "w", stderr);
-            std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x16",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~VirtualScreen() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
+    const std::string& display() const { return x_.display(); }
 
     // Runs an X client command line on this screen; true when it succeeded.
     bool run(const std::string& command) const {
-        return std::system(("DISPLAY=" + display_ + " " + command).c_str()) == 0;
+        return std::system(("DISPLAY=" + display() + " " + command).c_str()) == 0;
     }
 
     bool shoot(Screenshot& shot, const fs::path& scratch) const {
@@ -156,8 +130,7 @@ class VirtualScreen {
     }
 
   private:
-    pid_t pid_ = -1;
-    std::string display_;
+    processes::VirtualScreen x_{"320x240x16"};
 };
 
 // One run of the designer in a working folder, with its standard error kept in a file.

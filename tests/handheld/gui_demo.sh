@@ -32,8 +32,10 @@ mkdir -p "$out"
 rm -f "$out"/*.png
 "$make_workspace" "$work/ws" >/dev/null || fail "make-workspace did not make a workspace"
 
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of our own: Xvfb picks a free number and writes it to the descriptor. It must not
+# reset when its last client leaves, which would turn away a client connecting meanwhile.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"

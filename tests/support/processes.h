@@ -139,14 +139,17 @@ inline bool realWindowsRequired() {
     } while (0)
 
 // A virtual X server with one screen of the given size (such as "320x240x16"), on a display
-// number of its own choosing, so that parallel tests never collide.
+// number of its own choosing, so that parallel tests never collide. It never resets: by default
+// an X server resets when its last client leaves, and a client that connects meanwhile (the
+// program under test while a screenshot tool leaves) is turned away, more often the busier the
+// machine is.
 class VirtualScreen {
   public:
     explicit VirtualScreen(const std::string& screen) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      {}, "", "", "", fds[1]);
         close(fds[1]);
         std::string number;

@@ -9,6 +9,7 @@
 // drawn, clipped: where an index would leave a table, the value the table would hold is
 // computed instead, and only the rows that can be painted are walked.
 #include "internal.h"
+#include "framewords.h"
 #include "primitives.h"
 #include "swap.h"
 
@@ -284,7 +285,27 @@ bool staysInTexture(uint32_t start, uint32_t step, int n) {
 // colour key draws nothing), leaving the blend globals as its last blended pixel would.
 
 void fillFlatSpan(uint16_t* pixel, int n, uint16_t colour) {
-    for (uint16_t* const end = pixel + n; pixel < end; pixel++) *pixel = colour;
+    if (n >= 32) {
+#pragma GCC unroll 16
+        for (uint16_t* const end = pixel + n; pixel < end; pixel++) *pixel = colour;
+        return;
+    }
+    // A short span goes two pixels to a store from the first 32-bit boundary on, in a round of
+    // eight and then by the bits of what is left: the compiler's own wide loop costs more to
+    // enter than such a span takes to fill.
+    if (reinterpret_cast<uintptr_t>(pixel) & 2) {
+        *pixel++ = colour;
+        n--;
+    }
+    const uint32_t pair = colour * 0x10001u;
+    PixelPair* word = reinterpret_cast<PixelPair*>(pixel);
+    for (; n >= 8; n -= 8, word += 4) word[0] = word[1] = word[2] = word[3] = pair;
+    if (n & 4) {
+        word[0] = word[1] = pair;
+        word += 2;
+    }
+    if (n & 2) *word++ = pair;
+    if (n & 1) *reinterpret_cast<uint16_t*>(word) = colour;
 }
 
 void blendFlatSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fill) {
@@ -299,8 +320,9 @@ void blendFlatSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fi
 // u and v start at the first pixel and step by du and dv. Without Limited every coordinate
 // lies within the texture; the handheld leaves the pixel under texel 0 (SkipTexelZero).
 template <bool Limited, bool SkipTexelZero>
-void fillTexturedSpan(uint16_t* pixel, int n, const uint16_t* const* rows, uint32_t u, uint32_t du,
-                      uint32_t v, uint32_t dv) {
+[[gnu::always_inline]] inline void fillTexturedSpan(uint16_t* pixel, int n,
+                                                    const uint16_t* const* rows, uint32_t u,
+                                                    uint32_t du, uint32_t v, uint32_t dv) {
     if (Limited) {
         for (int k = 0; k < n; k++, u += du, v += dv) {
             const uint16_t texel = texelAt<true>(rows, u, v);
@@ -308,10 +330,35 @@ void fillTexturedSpan(uint16_t* pixel, int n, const uint16_t* const* rows, uint3
         }
         return;
     }
-    // Inside the texture u and v travel in one 64-bit word, v in the high half: both stay
-    // within 0 .. 32.0, so neither half carries into the other and one addition steps both.
-    // With the texel row from a table of row pointers and the loop unrolled by 8, a
-    // full-screen textured pixel costs 9.5 instructions on x86-64 (bench/callgrind.sh).
+    // Where v keeps its whole part from the first pixel to the last, as it does on most short
+    // rows and on rows along the texture's rows, every texel comes from one texture row: the
+    // coordinates run straight from one end to the other, so every v between has that whole
+    // part too. A pixel then costs about 5 instructions on x86-64 (bench/callgrind.sh).
+    const uint32_t vLast = v + static_cast<uint32_t>(n - 1) * dv;
+    if ((v ^ vLast) < 0x10000) {
+        const uint16_t* const row = rows[v >> 16];
+        if (!SkipTexelZero) {
+            // Long rows take the deeper unrolling, short ones the cheaper entry.
+            uint16_t* const end = pixel + n;
+            if (n >= 64) {
+#pragma GCC unroll 8
+                for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
+                return;
+            }
+#pragma GCC unroll 4
+            for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
+            return;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < n; k++, u += du) {
+            const uint16_t texel = row[u >> 16];
+            if (texel != 0) pixel[k] = texel;
+        }
+        return;
+    }
+    // Otherwise u and v travel in one 64-bit word, v in the high half: both stay within
+    // 0 .. 32.0, so neither half carries into the other and one addition steps both. With the
+    // texel row from a table of row pointers and the loop unrolled by 8, a pixel costs about 8.
     uint64_t uv = uint64_t{v} << 32 | u;
     const uint64_t step = (static_cast<uint64_t>(int64_t{static_cast<int32_t>(dv)}) << 32) +
                           static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)});
@@ -443,6 +490,32 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
         blendTexturedSpan<true>(pixel, under + first, n, fill, rows, u, du, v, dv);
 }
 
+// The rows of a plain triangle: one drawn opaquely whose corners all lie within the columns
+// its spans are cut to (so no row is cut), and, when textured, inside the tables' limits with
+// no row wider than 479 pixels and every corner's u and v below 32 (so every row stays in the
+// texture). The x, u and v of an edge never pass its corners' values: each walk steps by a
+// quotient truncated towards zero.
+void plainFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+    if (left.X >= right.X) return;
+    fillFlatSpan(Video_RowStart(y) + left.X, right.X - left.X + 1, fill.colour);
+}
+
+template <bool SkipTexelZero>
+void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
+                      const Fill& fill) {
+    const int xl = left.X, xr = right.X;
+    if (xl >= xr) return;
+    const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
+    const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
+    const int32_t* gaps = Gap3D + (xr - xl);
+    uint32_t du = static_cast<uint32_t>(gaps[((ul > ur ? ul - ur : ur - ul) >> 16) * GapColumns]);
+    uint32_t dv = static_cast<uint32_t>(gaps[((vl > vr ? vl - vr : vr - vl) >> 16) * GapColumns]);
+    if (ul > ur) du = 0u - du;
+    if (vl > vr) dv = 0u - dv;
+    fillTexturedSpan<false, SkipTexelZero>(Video_RowStart(y) + xl, xr - xl + 1, fill.rows, ul, du,
+                                           vl, dv);
+}
+
 // Calls Row for each screen row top .. bottom, with the edge-list entries of that row; list
 // entry 0 holds screen row listTop.
 template <auto Row>
@@ -453,12 +526,18 @@ void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const F
         Row(OSTRA_TARGET_ARG y, *left, *right, fill);
 }
 
-// True when the 32x32 texture holds no texel 0. A texel at a time: on the handheld's ARM that is
-// a 16-bit load, a compare and a branch, with no library call (a 64-bit read of four texels
-// cannot be done in one load there, and became a memcpy call per four texels).
-bool holdsNoTexelZero(const uint16_t* texels) {
-    for (int i = 0; i < Z3D_TextureTexels; i++)
-        if (texels[i] == 0) return false;
+// Texels u0 .. u1 of rows v0 .. v1 of a texture, all within 0 .. 31.
+struct TexelBox {
+    int u0, u1, v0, v1;
+    int64_t texels() const { return int64_t{u1 - u0 + 1} * (v1 - v0 + 1); }
+};
+
+// True when the box holds no texel 0. A texel at a time: on the handheld's ARM that is a 16-bit
+// load, a compare and a branch, with no library call.
+bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
+    for (int v = box.v0; v <= box.v1; v++)
+        for (int u = box.u0; u <= box.u1; u++)
+            if (rows[v][u] == 0) return false;
     return true;
 }
 
@@ -541,30 +620,47 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
     else
         walkEdges<false>(a, b, c, window);
 
-    const int64_t width = std::max({a.x, b.x, c.x}) - int64_t{std::min({a.x, b.x, c.x})};
+    const int64_t lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
+    const int64_t width = hi - lo;
     const Fill fill = fillFor(triangle, inTables && width < GapColumns);
-    // Where the triangle may paint many pixels (it covers at most half its bounding box), the
-    // handheld looks through its texture once for texel 0 and, finding none, stores each texel
-    // untested. The look takes about 3,100 instructions, what the test takes on some 1,500
-    // pixels; a triangle whose bounding box holds fewer than 4,096 pixels goes without.
-    bool opaque = false;
-    if (!OSTRA_DESKTOP && fill.rows && !fill.blend) {
-        opaque =
-            std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight}) >= 4096 &&
-            holdsNoTexelZero(fill.rows[0]);
-    }
     const int64_t top = std::max(a.y + window.first, paintTop);
     const int64_t bottom = std::min(a.y + window.last, paintBottom);
     const int64_t listTop = a.y + window.first;
     // A triangle wholly above or below the painted rows has no row to fill; its list offset
     // top - listTop may then lie far outside the lists.
     if (top > bottom) return 1;
-    // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black.
-    if (!fill.rows)
-        fillRows<flatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
-    else if (OSTRA_DESKTOP || opaque)
-        fillRows<texturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
-    else
+    if (!fill.rows) {
+        if (!fill.blend && fill.boundsOnScreen && lo >= fill.boundLeft && hi <= fill.boundRight)
+            fillRows<plainFlatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        else
+            fillRows<flatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        return 1;
+    }
+    const bool plain = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
+                       hi <= fill.clipRight && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
+    // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
+    // an opaque triangle may paint four times as many pixels as there are texels it can read
+    // (it covers at most half its bounding box), the handheld looks through those texels once
+    // for texel 0 and, finding none, stores each texel untested. A plain triangle reads only
+    // the texels between its corners' u and v, any other the whole texture.
+    bool skipTexelZero = !OSTRA_DESKTOP;
+    if (skipTexelZero && !fill.blend) {
+        const TexelBox box = plain ? TexelBox{std::min({a.u, b.u, c.u}), std::max({a.u, b.u, c.u}),
+                                              std::min({a.v, b.v, c.v}), std::max({a.v, b.v, c.v})}
+                                   : TexelBox{0, 31, 0, 31};
+        const int64_t area =
+            std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight});
+        skipTexelZero = !(box.texels() * 4 <= area && holdsNoTexelZero(fill.rows, box));
+    }
+    if (plain) {
+        if (skipTexelZero)
+            fillRows<plainTexturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        else
+            fillRows<plainTexturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+    } else if (skipTexelZero) {
         fillRows<texturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+    } else {
+        fillRows<texturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+    }
     return 1;
 }

@@ -4,7 +4,7 @@
 //
 // On ARM each step moves eight words with one stm (and one ldm for a copy), four steps a round:
 // a fill is about 7,200 instructions and a copy about 12,000, where a loop of single words takes
-// 77,000 and 192,000. Elsewhere a plain loop of words, which the compiler widens itself.
+// 77,000 and 192,000. Elsewhere a plain loop of words, which the compiler widens and unrolls.
 #ifndef OSTRA_FRAMEWORDS_H
 #define OSTRA_FRAMEWORDS_H
 
@@ -35,6 +35,7 @@ inline void fillFrameWords(void* target, uint32_t pair) {
                      : [end] "r"(end), [pair] "r"(pair)
                      : "r3", "r4", "r5", "r6", "r7", "r8", "ip", "lr", "memory", "cc");
 #else
+#pragma GCC unroll 8
     while (to < end) *to++ = pair;
 #endif
 }

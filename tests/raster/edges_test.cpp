@@ -178,19 +178,25 @@ TEST_F(Raster, MatchesTheReferenceInsideTheLimits) {
     const uint16_t background = 0x3186;
     int painted = 0;
     for (int n = 0; n < 3000; n++) {
-        // Mostly small texture coordinates, so that the texels vary; sometimes the full range.
+        // Mostly small texture coordinates, so that the texels vary; sometimes the full range,
+        // sometimes a patch of a few texels on the screen, which may or may not hold a texel 0.
         const int uvMax = pick(0, 3) == 0 ? 639 : 40;
+        const bool patch = pick(0, 3) == 0;
+        const int patchU = pick(0, 29), patchV = pick(0, 29);
         const int top = pick(-120, 250);
         const int height = pick(0, 3) == 0 ? 239 : pick(1, 120);
         Triangle t;
-        for (Corner& c : t.c)
+        for (Corner& c : t.c) {
             c = {pick(0, 639), top + pick(0, height), pick(0, uvMax), pick(0, uvMax)};
+            if (patch) c = {pick(0, 319), c.y, patchU + pick(0, 2), patchV + pick(0, 2)};
+        }
         t.c[pick(0, 2)].y = top;
         t.c[pick(0, 2)].y = top + height;
         if (pick(0, 4) == 0) t.c[1].x = t.c[pick(0, 1) * 2].x; // a vertical edge
         if (pick(0, 4) == 0) t.c[1].y = t.c[pick(0, 1) * 2].y; // a flat top or bottom
         t.useTexture = pick(0, 2) ? 1 : 0;
-        t.slot = pick(0, 1) ? CoordSlot : HolesSlot;
+        const int slots[] = {CoordSlot, HolesSlot, SparseSlot};
+        t.slot = slots[pick(0, 2)];
         t.colour = static_cast<uint16_t>(pick(1, 0xFFFF));
         if (pick(0, 3) == 0)
             Z3D_SetRenderBounds(pick(-30, 200), pick(-30, 150), pick(100, 360), pick(100, 280));

@@ -81,6 +81,34 @@ TEST_F(Raster, RowBoundsAreExclusiveAndColumnBoundsInclusive) {
     }
 }
 
+// A triangle with a corner on the last column its rows may paint, or one column beyond it, on
+// either side: the first is drawn whole, the second cut there. Both as the reference draws them.
+TEST_F(Raster, CornersOnOrJustPastTheLastColumnsAreCutThere) {
+    const uint16_t background = 0x0841;
+    for (const Box& bounds : {Box{0, 0, 319, 239}, Box{40, 0, 200, 239}})
+        for (bool isTextured : {false, true}) {
+            // The columns that cut this fill: the desktop cuts textured rows at the screen.
+            const int first = isTextured && Desktop ? 0 : bounds.left;
+            const int last = isTextured && Desktop ? ScreenWidth - 1 : bounds.right;
+            for (int column : {first - 1, first, last, last + 1}) {
+                const int inner = column < (first + last) / 2 ? first + 60 : last - 60;
+                Triangle t =
+                    flat({column, 100, 3, 5}, {inner, 60, 9, 1}, {inner + 7, 170, 20, 30}, 0xF81F);
+                t.useTexture = isTextured;
+                SCOPED_TRACE(testing::Message() << bounds << ", " << describe(t));
+                resetSettings();
+                Z3D_SetRenderBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
+                target.clear(background);
+                rasterise(target, t);
+                ref::Picture expected = referencePicture(t, background);
+                EXPECT_EQ(differences(target, expected), "");
+                EXPECT_TRUE(target.guardsIntact());
+                const Box box = paintedBox(target, background);
+                EXPECT_EQ(column < inner ? box.left : box.right, std::clamp(column, first, last));
+            }
+        }
+}
+
 TEST_F(Raster, SpansOfOneColumnPaintNothingAndOfTwoPaintBoth) {
     struct Case {
         Triangle t;

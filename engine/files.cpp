@@ -23,7 +23,8 @@
 // little-endian machine, which both targets are.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the file formats are little-endian");
 
-uint16_t Texture[Z3D_TextureSlots * Z3D_TextureTexels];
+// On a 32-bit boundary, so that the rasteriser can read each texture two texels at a time.
+alignas(4) uint16_t Texture[Z3D_TextureSlots * Z3D_TextureTexels];
 
 namespace {
 

@@ -532,9 +532,17 @@ struct TexelBox {
     int64_t texels() const { return int64_t{u1 - u0 + 1} * (v1 - v0 + 1); }
 };
 
-// True when the box holds no texel 0. A texel at a time: on the handheld's ARM that is a 16-bit
-// load, a compare and a branch, with no library call.
+// True when the box holds no texel 0. The whole texture is read two texels to a word (the store
+// lies on a 32-bit boundary, and so does every slot of it): a word holds a texel 0 exactly when
+// (w - 0x00010001) & ~w & 0x80008000 is not 0. A smaller box is read a texel at a time.
 bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
+    if (box.texels() == Z3D_TextureTexels) {
+        const PixelPair* const words = reinterpret_cast<const PixelPair*>(rows[0]);
+        uint32_t zero = 0;
+        for (int i = 0; i < Z3D_TextureTexels / 2; i++)
+            zero |= (words[i] - 0x00010001u) & ~words[i] & 0x80008000u;
+        return zero == 0;
+    }
     for (int v = box.v0; v <= box.v1; v++)
         for (int u = box.u0; u <= box.u1; u++)
             if (rows[v][u] == 0) return false;

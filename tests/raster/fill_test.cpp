@@ -266,34 +266,39 @@ TEST_F(Raster, TexelZeroAndEmptySlotsOnEachBuild) {
         {"the one texel 0, the last of its texture", LastZeroSlot, 31, 31, false, 0, 0, background},
         {"another texel of that texture", LastZeroSlot, 0, 0, false, 0, coordTexel(0, 0),
          coordTexel(0, 0)},
+        {"the one texel 0, the first of its texture", FirstZeroSlot, 0, 0, false, 0, 0, background},
+        {"the texel beside it", FirstZeroSlot, 1, 0, false, 0, coordTexel(1, 0), coordTexel(1, 0)},
         {"a never-loaded slot", EmptySlot, 5, 5, false, 0, 0, background},
         {"blended, texel 0 goes to the blend", EmptySlot, 5, 5, true, 0xFFFF, blackOverBackground,
          blackOverBackground},
         {"blended, the black colour key drops it", EmptySlot, 5, 5, true, 0, background,
          background},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Triangle t =
-            textured({20, 30, c.u, c.v}, {250, 90, c.u, c.v}, {120, 200, c.u, c.v}, c.slot);
-        // Where the triangle lies: its flat fill on a cleared target.
-        resetSettings();
-        target.clear(0);
-        rasterise(target, flat(t.c[0], t.c[1], t.c[2], 0xFFFF));
-        const auto inside = paintedPixels(target, 0);
-        ASSERT_GT(inside.size(), 10000u);
+    // Each triangle once on the screen and once reaching past its left edge, which the
+    // handheld looks through for texel 0 in two ways.
+    for (int leftColumn : {20, -20})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", left corner at " << leftColumn);
+            Triangle t = textured({leftColumn, 30, c.u, c.v}, {250, 90, c.u, c.v},
+                                  {120, 200, c.u, c.v}, c.slot);
+            // Where the triangle lies: its flat fill on a cleared target.
+            resetSettings();
+            target.clear(0);
+            rasterise(target, flat(t.c[0], t.c[1], t.c[2], 0xFFFF));
+            const auto inside = paintedPixels(target, 0);
+            ASSERT_GT(inside.size(), 10000u);
 
-        target.clear(background);
-        Z3D_EnableAlphaBlending(c.blend ? 1 : 0);
-        Z3D_SetAlpha(50);
-        Video_SetColorKey(c.key);
-        rasterise(target, t);
-        const uint16_t want = Desktop ? c.desktop : c.handheld;
-        for (int y = 0; y < ScreenHeight; y++)
-            for (int x = 0; x < ScreenWidth; x++)
-                ASSERT_EQ(target.at(x, y), inside.count({x, y}) ? want : background)
-                    << "(" << x << "," << y << ")";
-    }
+            target.clear(background);
+            Z3D_EnableAlphaBlending(c.blend ? 1 : 0);
+            Z3D_SetAlpha(50);
+            Video_SetColorKey(c.key);
+            rasterise(target, t);
+            const uint16_t want = Desktop ? c.desktop : c.handheld;
+            for (int y = 0; y < ScreenHeight; y++)
+                for (int x = 0; x < ScreenWidth; x++)
+                    ASSERT_EQ(target.at(x, y), inside.count({x, y}) ? want : background)
+                        << "(" << x << "," << y << ")";
+        }
 }
 
 TEST_F(Raster, BlendingPassesEveryPixelThroughTheBlendOnlyWhenTheSwitchIsOne) {

@@ -19,10 +19,11 @@ namespace raster {
 constexpr bool Desktop = OSTRA_DESKTOP != 0;
 
 // Texture slots the tests fill; slot 63 is never written, so it holds zeros as at program load.
-constexpr int CoordSlot = 1;    // texel (u, v) = coordTexel(u, v), never 0
-constexpr int HolesSlot = 2;    // like CoordSlot, but 0 wherever u + v is odd
-constexpr int LastZeroSlot = 3; // like CoordSlot, but its last texel (31, 31) is 0
-constexpr int SparseSlot = 4;   // like CoordSlot, but 0 at 28 texels scattered over it
+constexpr int CoordSlot = 1;     // texel (u, v) = coordTexel(u, v), never 0
+constexpr int HolesSlot = 2;     // like CoordSlot, but 0 wherever u + v is odd
+constexpr int LastZeroSlot = 3;  // like CoordSlot, but its last texel (31, 31) is 0
+constexpr int SparseSlot = 4;    // like CoordSlot, but 0 at 28 texels scattered over it
+constexpr int FirstZeroSlot = 5; // like CoordSlot, but its first texel (0, 0) is 0
 constexpr int EmptySlot = 63;
 
 inline uint16_t coordTexel(int u, int v) {
@@ -39,6 +40,8 @@ inline void fillTestTextures() {
                 u == 31 && v == 31 ? uint16_t{0} : coordTexel(u, v);
             Texture[SparseSlot * Z3D_TextureTexels + v * 32 + u] =
                 (7 * u + 13 * v) % 37 == 0 ? uint16_t{0} : coordTexel(u, v);
+            Texture[FirstZeroSlot * Z3D_TextureTexels + v * 32 + u] =
+                u == 0 && v == 0 ? uint16_t{0} : coordTexel(u, v);
         }
 }
 

@@ -764,6 +764,14 @@ extern "C" void __sanitizer_report_error_summary(const char* summary) {
          std::strstr(summary, "calloc-overflow") || std::strstr(summary, "out of memory")))
         _exit(ExitOverMemory);
 }
+
+// The sanitizer's own mappings meet the limit too ("failed to allocate ... (error code: 12)",
+// ENOMEM), and then it ends the process with no summary: that is the same limit.
+extern "C" void __sanitizer_on_print(const char* text) {
+    if (inReadingProcess && std::strstr(text, "failed to allocate") &&
+        std::strstr(text, "(error code: 12)"))
+        _exit(ExitOverMemory);
+}
 #endif
 
 ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData& data,

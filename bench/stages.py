@@ -37,7 +37,8 @@ STAGES = [
     ("set-up", r"internal\.h$", r""),
 ]
 
-DEFINITION = re.compile(r"^[A-Za-z_][\w:<>,*& ]*?\b([A-Za-z_]\w*)\s*\(")
+# A definition starts at column 0, after any attributes ([[...]]).
+DEFINITION = re.compile(r"^(?:\[\[[^\]]*\]\]\s*)?[A-Za-z_][\w:<>,*& ]*?\b([A-Za-z_]\w*)\s*\(")
 
 
 def functions_of(path):

@@ -23,6 +23,10 @@ for f in "${fuzzers[@]}"; do
   (cd "$work" && "$OLDPWD/$f" -jobs="$workers" -workers="$workers" -runs="$per" -timeout=10 \
       -rss_limit_mb=2048 -artifact_prefix="$OLDPWD/$out/$name-" "$PWD/corpus" "$OLDPWD/$corpus" \
       >/dev/null 2>&1) || echo "   $name reported a finding: see $out"
+  # A finding inside a forked helper process (the import's reader) leaves its input here without
+  # stopping the fuzzer.
+  found=$(find "$out" -maxdepth 1 -name "$name-*" | wc -l)
+  [ "$found" = 0 ] || echo "   $name: $found inputs in $out"
   for log in "$work"/fuzz-*.log; do grep -E '^#[0-9]+.*DONE' "$log" | tail -n 1; done \
     | awk -v n="$name" '{gsub("#","",$1); runs+=$1; cov=$4} END {print "   " n ": " runs " executions, last cov " cov}'
 done

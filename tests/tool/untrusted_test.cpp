@@ -495,6 +495,17 @@ TEST_F(Untrusted, PrintsNamesSafely) {
     for (const std::string& text : {r.out, r.err})
         for (char c : text) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
 
+    // A lone 0x9B, which a terminal that takes 8-bit controls reads as the start of a control
+    // sequence, and an overlong form are no UTF-8 and are escaped; a well-formed character is not.
+    writeText("u.mtl", "newmtl m\nKd 1 1 1\nmap_Kd \x9B"
+                       "2J-\xC3\xA9-\xC0\xAF.png\n");
+    writeText("u.obj", "mtllib u.mtl\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nv 0 0 0\nv 1 0 0\n"
+                       "v 0 1 0\nf 1/1 2/2 3/3\n");
+    ToolRun bytes = run({"import", path("u.obj"), path("u.vxm")});
+    EXPECT_EQ(bytes.status, Done) << bytes.err;
+    EXPECT_NE(bytes.out.find("slot 0: \\x9B2J-\xC3\xA9-\\xC0\\xAF.png"), std::string::npos)
+        << bytes.out;
+
     // A name of 1000 characters (about the most the import library keeps) is cut after 200.
     const std::string longName(1000, 'n');
     writeText("l.mtl", "newmtl m\nKd 1 1 1\nmap_Kd " + longName + "\n");

@@ -238,6 +238,13 @@ uint32_t spanStep(uint32_t a, uint32_t b, uint64_t w) {
     return a > b ? 0u - step : step;
 }
 
+// spanStep where the row is 1 to 479 pixels wide and the whole-texel change at most 639, as in
+// a narrow triangle: the Gap3D entry itself. gaps is Gap3D + the row's width.
+uint32_t narrowSpanStep(const int32_t* gaps, uint32_t a, uint32_t b) {
+    const uint32_t step = static_cast<uint32_t>(gaps[((a > b ? a - b : b - a) >> 16) * GapColumns]);
+    return a > b ? 0u - step : step;
+}
+
 // What the fill of one triangle reads from the settings, taken once when the call starts.
 struct Fill {
     bool blend;
@@ -453,12 +460,10 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
     // In 32 bits the advance to the first pixel wraps exactly as the step-by-step sum would.
     const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(xl);
     if (fill.narrow) {
-        // xl < xr here, so the width is xr - xl; both whole-texel changes are at most 639.
+        // xl < xr here, so the width is xr - xl.
         const int32_t* gaps = Gap3D + (xr - xl);
-        du = static_cast<uint32_t>(gaps[((ul > ur ? ul - ur : ur - ul) >> 16) * GapColumns]);
-        dv = static_cast<uint32_t>(gaps[((vl > vr ? vl - vr : vr - vl) >> 16) * GapColumns]);
-        if (ul > ur) du = 0u - du;
-        if (vl > vr) dv = 0u - dv;
+        du = narrowSpanStep(gaps, ul, ur);
+        dv = narrowSpanStep(gaps, vl, vr);
         // The coordinates run from their first value to their last without passing the row's
         // ends, so the row stays in the texture when both ends of it do.
         const uint32_t u0 = ul + skip * du, v0 = vl + skip * dv;
@@ -508,10 +513,7 @@ void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& righ
     const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
     const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
     const int32_t* gaps = Gap3D + (xr - xl);
-    uint32_t du = static_cast<uint32_t>(gaps[((ul > ur ? ul - ur : ur - ul) >> 16) * GapColumns]);
-    uint32_t dv = static_cast<uint32_t>(gaps[((vl > vr ? vl - vr : vr - vl) >> 16) * GapColumns]);
-    if (ul > ur) du = 0u - du;
-    if (vl > vr) dv = 0u - dv;
+    const uint32_t du = narrowSpanStep(gaps, ul, ur), dv = narrowSpanStep(gaps, vl, vr);
     fillTexturedSpan<false, SkipTexelZero>(Video_RowStart(y) + xl, xr - xl + 1, fill.rows, ul, du,
                                            vl, dv);
 }

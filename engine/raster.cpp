@@ -238,11 +238,15 @@ uint32_t spanStep(uint32_t a, uint32_t b, uint64_t w) {
     return a > b ? 0u - step : step;
 }
 
-// spanStep where the row is 1 to 479 pixels wide and the whole-texel change at most 639, as in
-// a narrow triangle: the Gap3D entry itself. gaps is Gap3D + the row's width.
-uint32_t narrowSpanStep(const int32_t* gaps, uint32_t a, uint32_t b) {
-    const uint32_t step = static_cast<uint32_t>(gaps[((a > b ? a - b : b - a) >> 16) * GapColumns]);
-    return a > b ? 0u - step : step;
+// spanStep for u and v at once where the row is 1 to 479 pixels wide and both whole-texel
+// changes are at most 639, as in a narrow triangle: the Gap3D entries themselves.
+void narrowSpanSteps(int width, uint32_t ul, uint32_t ur, uint32_t vl, uint32_t vr, uint32_t& du,
+                     uint32_t& dv) {
+    const int32_t* gaps = Gap3D + width;
+    du = static_cast<uint32_t>(gaps[((ul > ur ? ul - ur : ur - ul) >> 16) * GapColumns]);
+    dv = static_cast<uint32_t>(gaps[((vl > vr ? vl - vr : vr - vl) >> 16) * GapColumns]);
+    if (ul > ur) du = 0u - du;
+    if (vl > vr) dv = 0u - dv;
 }
 
 // What the fill of one triangle reads from the settings, taken once when the call starts.
@@ -461,9 +465,7 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
     const uint32_t skip = static_cast<uint32_t>(first) - static_cast<uint32_t>(xl);
     if (fill.narrow) {
         // xl < xr here, so the width is xr - xl.
-        const int32_t* gaps = Gap3D + (xr - xl);
-        du = narrowSpanStep(gaps, ul, ur);
-        dv = narrowSpanStep(gaps, vl, vr);
+        narrowSpanSteps(xr - xl, ul, ur, vl, vr, du, dv);
         // The coordinates run from their first value to their last without passing the row's
         // ends, so the row stays in the texture when both ends of it do.
         const uint32_t u0 = ul + skip * du, v0 = vl + skip * dv;
@@ -512,8 +514,8 @@ void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& righ
     if (xl >= xr) return;
     const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
     const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
-    const int32_t* gaps = Gap3D + (xr - xl);
-    const uint32_t du = narrowSpanStep(gaps, ul, ur), dv = narrowSpanStep(gaps, vl, vr);
+    uint32_t du, dv;
+    narrowSpanSteps(xr - xl, ul, ur, vl, vr, du, dv);
     fillTexturedSpan<false, SkipTexelZero>(Video_RowStart(y) + xl, xr - xl + 1, fill.rows, ul, du,
                                            vl, dv);
 }

@@ -72,6 +72,9 @@ enum {
 #define SYS4(n, a, b, c, d) OSTRA_SYSCALL(n, a, b, c, d, 0, 0)
 #define SYS6(n, a, b, c, d, e, f) OSTRA_SYSCALL(n, a, b, c, d, e, f)
 
+#ifdef __cplusplus
+extern "C" {
+#endif
 /* A kernel result as the C library gives it: -1 with errno set for -4095..-1. */
 long __ostra_result(long r);
 /* The path of name relative to the folder open as folder (folder == cwd: the working folder),
@@ -79,5 +82,8 @@ long __ostra_result(long r);
 const char* __ostra_atPath(int folder, int cwd, const char* name, char* path, size_t size);
 /* open of name relative to folder, with the kernel's flags. */
 int __ostra_openAt(int folder, int cwd, const char* name, long kernelFlags, int mode);
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -24,39 +24,6 @@
 
 #include "syscall.h"
 
-/* The kernel's error numbers that newlib numbers otherwise; the classic ones (1..34) agree. */
-static int fromKernelErrno(long e) {
-    switch (e) {
-    case 35:
-        return EDEADLK;
-    case 36:
-        return ENAMETOOLONG;
-    case 37:
-        return ENOLCK;
-    case 38:
-        return ENOSYS;
-    case 39:
-        return ENOTEMPTY;
-    case 40:
-        return ELOOP;
-    case 95:
-        return EOPNOTSUPP;
-    case 110:
-        return ETIMEDOUT;
-    default:
-        return (int)e;
-    }
-}
-
-/* A kernel result as the C library gives it: -1 with errno set for -4095..-1. */
-long __ostra_result(long r) {
-    if ((unsigned long)r >= (unsigned long)-4095) {
-        errno = fromKernelErrno(-r);
-        return -1;
-    }
-    return r;
-}
-
 /* ---- files ---- */
 
 /* newlib's O_ flags to the kernel's (ARM Linux octal values). */
@@ -174,9 +141,72 @@ int _stat(const char* path, struct stat* st) {
     return statResult(SYS2(SysStat, path, &k), &k, st);
 }
 
+/* The kernel's struct flock on ARM: newlib's has a short l_pid where the kernel's is an int. */
+struct KernelFlock {
+    int16_t type, whence;
+    int32_t start, length;
+    int32_t pid;
+};
+
+/* newlib's fcntl commands and lock types as the kernel numbers them; -1: the kernel has none. */
+static long kernelFcntlCommand(int command) {
+    switch (command) {
+    case F_DUPFD:
+    case F_GETFD:
+    case F_SETFD:
+    case F_GETFL:
+    case F_SETFL:
+        return command; /* 0..4 agree */
+    case F_GETLK:
+        return 5;
+    case F_SETLK:
+        return 6;
+    case F_SETLKW:
+        return 7;
+    case F_SETOWN:
+        return 8;
+    case F_GETOWN:
+        return 9;
+    case F_DUPFD_CLOEXEC:
+        return 1030;
+    default:
+        return -1; /* newlib's remote-lock commands */
+    }
+}
+static int kernelLockType(int type) {
+    return type == F_RDLCK ? 0 : type == F_WRLCK ? 1 : type == F_UNLCK ? 2 : -1;
+}
+static int newlibLockType(int type) {
+    return type == 0 ? F_RDLCK : type == 1 ? F_WRLCK : type == 2 ? F_UNLCK : -1;
+}
+
+/* A lock command with newlib's struct flock in and out, through the kernel's. */
+static int lockCommand(int fd, long command, struct flock* lock) {
+    struct KernelFlock k = {(int16_t)kernelLockType(lock->l_type), lock->l_whence,
+                            (int32_t)lock->l_start, (int32_t)lock->l_len, lock->l_pid};
+    if (k.type < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (__ostra_result(SYS3(SysFcntl, fd, command, &k)) < 0) return -1;
+    lock->l_type = (short)newlibLockType(k.type);
+    lock->l_whence = k.whence;
+    lock->l_start = k.start;
+    lock->l_len = k.length;
+    lock->l_pid = (short)k.pid;
+    return 0;
+}
+
 int _fcntl(int fd, int command, int argument) {
+    long k = kernelFcntlCommand(command);
+    if (k < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (command == F_GETLK || command == F_SETLK || command == F_SETLKW)
+        return lockCommand(fd, k, (struct flock*)argument);
     if (command == F_SETFL) argument = (int)kernelOpenFlags(argument);
-    long r = __ostra_result(SYS3(SysFcntl, fd, command, argument));
+    long r = __ostra_result(SYS3(SysFcntl, fd, k, argument));
     return command == F_GETFL && r >= 0 ? newlibOpenFlags(r) : (int)r;
 }
 

@@ -15,6 +15,27 @@
 #define _GNU_SOURCE 1
 #endif
 
+/* Every error number of the kernel reaches programs as a newlib number of the same name (see
+ * device/errors.c): newlib's names for Linux's errors, and the runtime's own numbers, past
+ * newlib's last (143), for the thirteen that newlib does not name. strerror has a text for
+ * each. */
+#ifndef __LINUX_ERRNO_EXTENSIONS__
+#define __LINUX_ERRNO_EXTENSIONS__ 1
+#endif
+#define ERESTART 144     /* Interrupted system call should be restarted */
+#define EUCLEAN 145      /* Structure needs cleaning */
+#define ENOTNAM 146      /* Not a XENIX named type file */
+#define ENAVAIL 147      /* No XENIX semaphores available */
+#define EISNAM 148       /* Is a named type file */
+#define EREMOTEIO 149    /* Remote I/O error */
+#define EMEDIUMTYPE 150  /* Wrong medium type */
+#define ENOKEY 151       /* Required key not available */
+#define EKEYEXPIRED 152  /* Key has expired */
+#define EKEYREVOKED 153  /* Key has been revoked */
+#define EKEYREJECTED 154 /* Key was rejected by service */
+#define ERFKILL 155      /* Operation not possible due to RF-kill */
+#define EHWPOISON 156    /* Memory page has hardware error */
+
 /* The runtime has lstat, which newlib's sys/stat.h declares only for other systems. */
 #ifndef __ASSEMBLER__
 #ifdef __cplusplus

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "bmpheader.h"
 #include "normals.h"
@@ -122,4 +125,15 @@ bool ReadFontCells(const char* path, FontCells& cells, int* unusable) {
     cells.width = header.width / FontColumns;
     cells.height = header.height / FontRows;
     return true;
+}
+
+const char* FindDemoFile(const char* program, const char* name, char* out, size_t size) {
+    const char* slash = program ? strrchr(program, '/') : nullptr;
+    if (!slash) return name;
+    const size_t folder = size_t(slash - program) + 1;
+    if (folder + strlen(name) >= size) return name;
+    memcpy(out, program, folder);
+    strcpy(out + folder, name);
+    struct stat info;
+    return stat(out, &info) == 0 ? out : name;
 }

@@ -3,6 +3,8 @@
 #ifndef OSTRA_DEMO_SCENE_H
 #define OSTRA_DEMO_SCENE_H
 
+#include <cstddef>
+
 #include "ostra3d.h"
 
 constexpr int SceneCapacity = 256; // vertices and triangles, as the designer's model holds
@@ -41,6 +43,13 @@ struct FontCells {
     int width, height;
 };
 bool ReadFontCells(const char* path, FontCells& cells, int* unusable = nullptr);
+// Where the demo reads its file name (a name relative to a folder, such as "graphics/Font.bmp"):
+// beside the program, in the folder of program (the demo's argv[0]), when the file is there;
+// else name as it stands, in the working folder. The path is made in out (size bytes) when it
+// is the program's folder; a program path without a folder, or a path that does not fit, gives
+// name itself.
+const char* FindDemoFile(const char* program, const char* name, char* out, size_t size);
+
 constexpr int FontColumns = 16;
 constexpr int FontRows = 6;
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The demo from the GP2X bundle on the device: it starts in a folder of the bundle's files under
+"""The demo from the GP2X bundle on the device: started from another folder than its own, it finds
+the bundle's files beside itself and runs under
 qemu-arm -cpu ti925t -r 2.4.25 with fake device files, draws its first frames into the fake
 framebuffer, and hands over to the menu program when START comes.
 
@@ -113,7 +114,11 @@ def main():
     probe.close()
     env = dict(os.environ, QEMU_OPTIONS="-strace -g %d" % port)
     trace = open(os.path.join(work, "strace.txt"), "w")
-    qemu = subprocess.Popen([os.path.join(here, "run_device.sh"), root, demo_dir, demo],
+    # Started by its path from a folder of its own, as a menu or a shell may start it: the demo
+    # finds its files beside itself.
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
+    qemu = subprocess.Popen([os.path.join(here, "run_device.sh"), root, elsewhere, demo],
                             env=env, stdout=trace, stderr=subprocess.STDOUT)
     gdb = Debugger(port, time.monotonic() + 60)
     fb0 = os.path.join(root, "dev", "fb0")
@@ -159,6 +164,13 @@ def main():
 
     # The hand-over, as the kernel was asked for it.
     calls = open(os.path.join(work, "strace.txt")).read()
+    # The bundle's own files, found beside the demo: its model, its textures and its font.
+    for complaint in ("showing a cube instead", "no texture list", "no text is shown",
+                      "the slot stays black"):
+        check(complaint not in calls, "the demo found its files (it says: %s)" % complaint)
+    for name in ("Model3D.vxm", "Polyvane.txt", "graphics/Font.bmp", "textures/"):
+        check(re.search(r'open\("%s/%s' % (re.escape(demo_dir), re.escape(name)), calls),
+              "%s opened beside the demo" % name)
     chdir = re.search(r'chdir\("([^"]*)"\)', calls)
     execve = re.search(r'execve\("([^"]*)",\{(.*?)\}\)', calls)
     check(chdir and chdir.group(1) == "/usr/gp2x", "chdir to /usr/gp2x")

@@ -10,12 +10,18 @@
 // TXT_DrawLetter as often as wanted -> TXT_Clean. Without a font nothing is drawn.
 //
 // Links with Ostra2D (Video_LoadBMP24, Video_DrawPixel).
+//
+// Compiles as C99, C++98 and C++17 (ostrakit.h).
 #ifndef OSTRA_OSTRATXT_H
 #define OSTRA_OSTRATXT_H
 
-#include <cstdint>
+#include <stdint.h>
 
-constexpr int TxtGlyphs = 96; // codes 32..127
+#include "ostrakit.h"
+
+OSTRA_KIT_BEGIN
+
+OSTRA_CONSTANT(int, TxtGlyphs, 96) // codes 32..127
 
 extern uint16_t* AlphaText;         // [null] (TxtColumns * TxtPxWidth) x (TxtRows * TxtPxHeight)
 extern int32_t AlphaPos[TxtGlyphs]; // pixel offset in AlphaText of each cell's top-left pixel
@@ -42,6 +48,8 @@ void TXT_DrawLetter(int x, int y, int glyph);
 // nothing drawn when x or y is negative.
 int TXT_DrawText(int x, int y, const char* text);
 // Frees the font; drawing needs a new TXT_Setup after it.
-void TXT_Clean();
+void TXT_Clean(void);
+
+OSTRA_KIT_END
 
 #endif

@@ -106,7 +106,7 @@ def main():
 
     symbols = subprocess.run([nm, demo], capture_output=True, text=True, check=True).stdout
     sync = next(int(l.split()[0], 16) for l in symbols.splitlines()
-                if l.split()[-1] == "_Z10Video_Syncv")
+                if l.split()[-1] == "Video_Sync")
 
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))

@@ -15,7 +15,7 @@ foreach(module Ostra3D Ostra2D OstraTxt OstraJoy OstraTime swap)
   file(COPY "${BUILD}/handheld-objects-apcs/${module}.o" DESTINATION "${out}/lib/apcs-gnu")
 endforeach()
 file(COPY "${BUILD}/device/libostra_device_runtime.a" DESTINATION "${out}/lib/eabi")
-file(COPY "${SOURCE}/device/sdk/hello.cpp" "${SOURCE}/device/sdk/README-SDK.txt"
+file(COPY "${SOURCE}/device/sdk/hello.cpp" "${SOURCE}/device/sdk/hello.c" "${SOURCE}/device/sdk/README-SDK.txt"
      DESTINATION "${out}")
 file(REMOVE "${OUT}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${OUT}" --format=zip ostra-sdk

@@ -1,29 +1,67 @@
 #!/usr/bin/env bash
-# The SDK archive as a GP2X developer gets it: its README's build line, run as it stands in the
-# unpacked folder, makes hello.gpe; that holds only ARMv4T code and runs on the device (two
-# frames, then START) to the hand-over to the menu.
-#   sdk.sh SDK.zip OBJDUMP READELF WORKDIR
+# The SDK archive as a GP2X developer gets it, with nothing but its README: the README's build
+# lines, run as they stand in the unpacked folder, make hello.gpe from hello.cpp (C++17),
+# hello-c.gpe from hello.c (C99) and, with -std=gnu++98, a C++98 program (HELLO98); each holds only
+# ARMv4T code, runs on the device and draws the same frames as hello.cpp, frame for frame, then
+# hands over to the menu at START.
+#   sdk.sh SDK.zip HELLO98.cpp OBJDUMP READELF WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-sdk=$1 objdump=$2 readelf=$3 work=$4
+sdk=$1 hello98=$2 objdump=$3 readelf=$4 work=$5
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-rm -rf "$work" && mkdir -p "$work/root/dev"
+rm -rf "$work" && mkdir -p "$work"
 (cd "$work" && cmake -E tar xf "$sdk") || fail "cannot unpack $sdk"
 folder="$work/ostra-sdk"
-line=$(grep -E '^    arm-none-eabi-g\+\+ ' "$folder/README-SDK.txt") || fail "no build line in README-SDK.txt"
-(cd "$folder" && eval "$line") || fail "the README's build line fails: $line"
-"$here/check_instructions.sh" "$objdump" "$readelf" "$folder/hello.gpe"
+readme="$folder/README-SDK.txt"
+cp "$hello98" "$folder/hello98.cpp"
 
-printf '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00' >"$work/root/dev/GPIO" # 0, 0, START
-status=0
-QEMU_OPTIONS=-strace "$here/run_device.sh" "$work/root" "$folder" "$folder/hello.gpe" \
-    >"$work/trace.txt" 2>&1 || status=$?
-[ "$status" -eq 1 ] || fail "hello.gpe ended with $status, not 1 (the menu cannot start in qemu)"
-grep -q 'execve("/usr/gp2x/gp2xmenu",{"/usr/gp2x/gp2xmenu",NULL})' "$work/trace.txt" ||
-    fail "hello.gpe did not hand over to the menu"
-first=$(od -A n -t x4 -N 4 "$work/root/dev/fb0" | tr -d ' ')
-[ "$first" = 00180010 ] || fail "the framebuffer's first pixels are $first, not the background"
-echo "The SDK's build line makes hello.gpe, and it runs on the device to the menu"
+# The README's line that starts with this compiler and names this source.
+line() {
+    grep -E "^    $1 .* $2 " "$readme" || fail "no line of $1 for $2 in README-SDK.txt"
+}
+build() {
+    (cd "$folder" && eval "$1") || fail "the README's build line fails: $1"
+}
+cxx=$(line 'arm-none-eabi-g\+\+' hello.cpp)
+build "$cxx"
+build "$(line arm-none-eabi-gcc hello.c)"
+cxx98=${cxx//-std=c++17/-std=gnu++98}
+cxx98=${cxx98//hello.cpp/hello98.cpp}
+build "${cxx98//hello.gpe/hello98.gpe}"
+programs=(hello.gpe hello-c.gpe hello98.gpe)
+for program in "${programs[@]}"; do
+    "$here/check_instructions.sh" "$objdump" "$readelf" "$folder/$program" >/dev/null ||
+        fail "$program holds instructions the ARM920T lacks"
+done
+
+# Each program after n frames: the button file gives n words without a button, then START; the
+# framebuffer then holds frame n - 1, the last one shown.
+run() { # program frames
+    local root="$work/run-$1-$2"
+    rm -rf "$root" && mkdir -p "$root/dev"
+    for ((i = 0; i < $2; i++)); do printf '\x00\x00\x00\x00'; done >"$root/dev/GPIO"
+    printf '\x00\x01\x00\x00' >>"$root/dev/GPIO"
+    local status=0
+    QEMU_OPTIONS=-strace "$here/run_device.sh" "$root" "$folder" "$folder/$1" \
+        >"$root/trace.txt" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "$1 ended with $status, not 1 (the menu cannot start in qemu)"
+    grep -q 'execve("/usr/gp2x/gp2xmenu",{"/usr/gp2x/gp2xmenu",NULL})' "$root/trace.txt" ||
+        fail "$1 did not hand over to the menu"
+    echo "$root/dev/fb0"
+}
+for frames in 1 2 30; do
+    reference=$(run hello.gpe $frames)
+    # The two-colour background (0x0010, 0x0018 in alternate columns) and the yellow triangle.
+    first=$(od -A n -t x4 -N 4 "$reference" | tr -d ' ')
+    [ "$first" = 00180010 ] || fail "hello.gpe's first pixels are $first, not the background"
+    yellow=$(od -A n -v -t x2 -w2 "$reference" | grep -c ffe0) || true
+    [ "$yellow" -gt 3000 ] || fail "hello.gpe's frame $frames holds $yellow triangle pixels"
+    for program in "${programs[@]:1}"; do
+        cmp -s "$reference" "$(run "$program" $frames)" ||
+            fail "$program draws another frame $((frames - 1)) than hello.gpe"
+    done
+done
+echo "The SDK's build lines make hello.gpe, hello-c.gpe and a C++98 program; all draw the same frames"

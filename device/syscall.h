@@ -2,7 +2,9 @@
 #ifndef OSTRA_DEVICE_SYSCALL_H
 #define OSTRA_DEVICE_SYSCALL_H
 
+#include <dirent.h>
 #include <stddef.h>
+#include <sys/stat.h>
 
 /* ---- the kernel's call numbers (ARM, Linux 2.4) ---- */
 enum {
@@ -82,6 +84,9 @@ long __ostra_result(long r);
 const char* __ostra_atPath(int folder, int cwd, const char* name, char* path, size_t size);
 /* open of name relative to folder, with the kernel's flags. */
 int __ostra_openAt(int folder, int cwd, const char* name, long kernelFlags, int mode);
+/* lstat and readdir with newlib's records. */
+int __ostra_lstat(const char* path, struct stat* st);
+struct dirent* __ostra_readdir(DIR* dir);
 #ifdef __cplusplus
 }
 #endif

@@ -24,6 +24,12 @@
 
 #include "syscall.h"
 
+/* The apcs-gnu runtime (OSTRA_GLIBC_NAMES) gives fcntl, lstat and readdir glibc's values and
+ * records (glibc.c); the newlib forms stay here under the runtime's own names. */
+#ifndef OSTRA_GLIBC_NAMES
+#define OSTRA_GLIBC_NAMES 0
+#endif
+
 /* ---- files ---- */
 
 /* newlib's O_ flags to the kernel's (ARM Linux octal values). */
@@ -128,10 +134,15 @@ static int statResult(long r, const struct KernelStat* k, struct stat* st) {
     return 0;
 }
 
-int lstat(const char* path, struct stat* st) {
+int __ostra_lstat(const char* path, struct stat* st) {
     struct KernelStat k;
     return statResult(SYS2(SysLstat, path, &k), &k, st);
 }
+#if !OSTRA_GLIBC_NAMES
+int lstat(const char* path, struct stat* st) {
+    return __ostra_lstat(path, st);
+}
+#endif
 int _fstat(int fd, struct stat* st) {
     struct KernelStat k;
     return statResult(SYS2(SysFstat, fd, &k), &k, st);
@@ -210,6 +221,7 @@ int _fcntl(int fd, int command, int argument) {
     return command == F_GETFL && r >= 0 ? newlibOpenFlags(r) : (int)r;
 }
 
+#if !OSTRA_GLIBC_NAMES
 int fcntl(int fd, int command, ...) {
     va_list args;
     va_start(args, command);
@@ -217,6 +229,7 @@ int fcntl(int fd, int command, ...) {
     va_end(args);
     return _fcntl(fd, command, argument);
 }
+#endif
 
 int flock(int fd, int operation) {
     return (int)__ostra_result(SYS2(SysFlock, fd, operation));
@@ -266,7 +279,7 @@ int fstatat(int folder, const char* name, struct stat* st, int flags) {
     char path[1024];
     const char* at = __ostra_atPath(folder, AT_FDCWD, name, path, sizeof path);
     if (!at) return -1;
-    return flags & AT_SYMLINK_NOFOLLOW ? lstat(at, st) : _stat(at, st);
+    return flags & AT_SYMLINK_NOFOLLOW ? __ostra_lstat(at, st) : _stat(at, st);
 }
 
 int unlinkat(int folder, const char* name, int flags) {
@@ -295,7 +308,7 @@ DIR* opendir(const char* path) {
 }
 
 /* The kernel's entries: inode, offset, record length, then the name. */
-struct dirent* readdir(DIR* dir) {
+struct dirent* __ostra_readdir(DIR* dir) {
     if (dir->next >= dir->end) {
         long n = __ostra_result(SYS3(SysGetdents, dir->fd, dir->buffer, sizeof dir->buffer));
         if (n <= 0) return NULL;
@@ -313,6 +326,11 @@ struct dirent* readdir(DIR* dir) {
     dir->entry.d_name[sizeof dir->entry.d_name - 1] = '\0';
     return &dir->entry;
 }
+#if !OSTRA_GLIBC_NAMES
+struct dirent* readdir(DIR* dir) {
+    return __ostra_readdir(dir);
+}
+#endif
 
 int closedir(DIR* dir) {
     int r = _close(dir->fd);
@@ -354,8 +372,10 @@ void* mmap64(void* address, size_t length, int prot, int flags, int fd, off64_t 
     long r = __ostra_result(SYS6(SysMmap2, address, length, prot, flags, fd, (long)(offset >> 12)));
     return r == -1 ? MAP_FAILED : (void*)r;
 }
+/* The 32-bit offset is taken unsigned, as the device's own C library takes it: the register
+ * block at 0xC0000000 lies beyond what a signed off_t holds. */
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
-    return mmap64(address, length, prot, flags, fd, offset);
+    return mmap64(address, length, prot, flags, fd, (off64_t)(unsigned long)offset);
 }
 int munmap(void* address, size_t length) {
     return (int)__ostra_result(SYS2(SysMunmap, address, length));

@@ -1,5 +1,5 @@
-# Makes the GP2X SDK archive: the headers, both object sets, the device runtime, the smallest
-# program and the text with its build line (README-SDK.txt).
+# Makes the GP2X SDK archive: the headers, both object sets, the device runtime in both ABIs, the
+# smallest program in C++ and in C, and the text with its build lines (README-SDK.txt).
 #   cmake -DSOURCE=<source tree> -DBUILD=<gp2x build> -DSTAGE=<folder> -DOUT=ostra-gp2x-sdk.zip
 #         -P sdk.cmake
 set(out "${STAGE}/ostra-sdk")
@@ -15,6 +15,7 @@ foreach(module Ostra3D Ostra2D OstraTxt OstraJoy OstraTime swap)
   file(COPY "${BUILD}/handheld-objects-apcs/${module}.o" DESTINATION "${out}/lib/apcs-gnu")
 endforeach()
 file(COPY "${BUILD}/device/libostra_device_runtime.a" DESTINATION "${out}/lib/eabi")
+file(COPY "${BUILD}/device/apcs-gnu/libostra_device_runtime.a" DESTINATION "${out}/lib/apcs-gnu")
 file(COPY "${SOURCE}/device/sdk/hello.cpp" "${SOURCE}/device/sdk/hello.c" "${SOURCE}/device/sdk/README-SDK.txt"
      DESTINATION "${out}")
 file(REMOVE "${OUT}")

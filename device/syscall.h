@@ -19,6 +19,7 @@ enum {
     SysExecve = 11,
     SysChdir = 12,
     SysChmod = 15,
+    SysAccess = 33,
     SysLseek = 19,
     SysGetpid = 20,
     SysKill = 37,

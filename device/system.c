@@ -98,6 +98,11 @@ int fchmod(int fd, mode_t mode) {
 mode_t umask(mode_t mask) {
     return (mode_t)SYS1(SysUmask, mask);
 }
+/* The kernel's own check, for the real user: newlib's access would judge the mode bits from
+ * stat itself. The mode bits (R_OK 4, W_OK 2, X_OK 1) agree. */
+int access(const char* path, int mode) {
+    return (int)__ostra_result(SYS2(SysAccess, path, mode));
+}
 int fsync(int fd) {
     return (int)__ostra_result(SYS1(SysFsync, fd));
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The SDK archive as a GP2X developer gets it, with nothing but its README: the README's build
 # lines, run as they stand in the unpacked folder, make hello.gpe from hello.cpp (C++17),
-# hello-c.gpe from hello.c (C99) and, with -std=gnu++98, a C++98 program (HELLO98); each holds only
+# hello-c.gpe from hello.c (C99) and, with -std=gnu++98, a C++98 program (HELLO98), with the EABI
+# set; and hello.c and the C++98 program with the apcs-gnu set and its runtime. Each holds only
 # ARMv4T code, runs on the device and draws the same frames as hello.cpp, frame for frame, then
 # hands over to the menu at START.
 #   sdk.sh SDK.zip HELLO98.cpp OBJDUMP READELF WORKDIR
@@ -31,7 +32,17 @@ build "$(line arm-none-eabi-gcc hello.c)"
 cxx98=${cxx//-std=c++17/-std=gnu++98}
 cxx98=${cxx98//hello.cpp/hello98.cpp}
 build "${cxx98//hello.gpe/hello98.gpe}"
-programs=(hello.gpe hello-c.gpe hello98.gpe)
+# The old ABI: compiled by the armel compiler, linked by arm-none-eabi-gcc.
+compile=$(line arm-linux-gnueabi-gcc hello.c)
+link=$(line arm-none-eabi-gcc hello-apcs.o)
+build "$compile"
+build "$link"
+compile98=${compile//arm-linux-gnueabi-gcc -std=c99/arm-linux-gnueabi-g++ -std=gnu++98 -fno-exceptions -fno-rtti -fno-threadsafe-statics}
+compile98=${compile98//hello.c/hello98.cpp}
+build "${compile98//hello-apcs.o/hello98-apcs.o}"
+link98=${link//hello-apcs.o/hello98-apcs.o}
+build "${link98//hello-apcs.gpe/hello98-apcs.gpe}"
+programs=(hello.gpe hello-c.gpe hello98.gpe hello-apcs.gpe hello98-apcs.gpe)
 for program in "${programs[@]}"; do
     "$here/check_instructions.sh" "$objdump" "$readelf" "$folder/$program" >/dev/null ||
         fail "$program holds instructions the ARM920T lacks"
@@ -64,4 +75,4 @@ for frames in 1 2 30; do
             fail "$program draws another frame $((frames - 1)) than hello.gpe"
     done
 done
-echo "The SDK's build lines make hello.gpe, hello-c.gpe and a C++98 program; all draw the same frames"
+echo "The SDK's build lines make hello.cpp, hello.c and a C++98 program with both object sets; all draw the same frames"

@@ -21,7 +21,7 @@ set(ostra_public_headers
   engine/ostra3d.h engine/swap.h video/primitives.h video/graphics2d.h video/ostra2d.h
   handheld/ostratxt.h handheld/ostrajoy.h handheld/ostratime.h platform/gp2x.h
   platform/standin.h formats/safefiles.h formats/texlist.h formats/normals.h
-  formats/bmpheader.h kit/ostrakit.h)
+  formats/bmpheader.h kit/ostrakit.h kit/ostratex.h)
 list(TRANSFORM ostra_public_headers PREPEND ${PROJECT_SOURCE_DIR}/)
 install(FILES ${ostra_public_headers} DESTINATION include/ostra)
 

@@ -8,6 +8,7 @@ file(MAKE_DIRECTORY "${out}/include/device" "${out}/lib/eabi" "${out}/lib/apcs-g
 file(COPY "${SOURCE}/engine/ostra3d.h" "${SOURCE}/engine/swap.h" "${SOURCE}/video/primitives.h"
           "${SOURCE}/video/ostra2d.h" "${SOURCE}/handheld/ostratxt.h"
           "${SOURCE}/handheld/ostrajoy.h" "${SOURCE}/handheld/ostratime.h" "${SOURCE}/kit/ostrakit.h"
+          "${SOURCE}/kit/ostratex.h"
      DESTINATION "${out}/include")
 file(COPY "${SOURCE}/device/include/" DESTINATION "${out}/include/device")
 foreach(module Ostra3D Ostra2D OstraTxt OstraJoy OstraTime swap)

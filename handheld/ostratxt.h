@@ -23,6 +23,16 @@ OSTRA_KIT_BEGIN
 
 OSTRA_CONSTANT(int, TxtGlyphs, 96) // codes 32..127
 
+// The font of the demo's workspace, graphics/Font.bmp: a picture of 96 x 72 pixels holding 16
+// cells across and 6 down, each 6 pixels wide and 12 high; cell g (0..95), counted row by row
+// from the top left, shows code 32 + g. Set it up with
+//   TXT_Setup("graphics/Font.bmp", TxtFontCellWidth, TxtFontCellHeight, TxtFontRows,
+//             TxtFontColumns);
+OSTRA_CONSTANT(int, TxtFontColumns, 16)
+OSTRA_CONSTANT(int, TxtFontRows, 6)
+OSTRA_CONSTANT(int, TxtFontCellWidth, 6)
+OSTRA_CONSTANT(int, TxtFontCellHeight, 12)
+
 extern uint16_t* AlphaText;         // [null] (TxtColumns * TxtPxWidth) x (TxtRows * TxtPxHeight)
 extern int32_t AlphaPos[TxtGlyphs]; // pixel offset in AlphaText of each cell's top-left pixel
 extern int32_t TxtPxWidth;          // cell width in pixels

@@ -121,16 +121,16 @@ int main(int, char** argv) {
     LoadTextureList(textureList);
     // The font's size comes from its header before the text module allocates for it; a file
     // that is no picture to load (a FIFO, a 30000x30000 header) is never handed on.
-    FontCells cells{6, 12};
+    FontCells cells{TxtFontCellWidth, TxtFontCellHeight};
     int unusable = 0;
     if (!ReadFontCells(fontFile, cells, &unusable) && !unusable)
-        fprintf(stderr, "ostra-demo: %s is not a picture of %dx%d cells\n", fontFile, FontColumns,
-                FontRows);
+        fprintf(stderr, "ostra-demo: %s is not a picture of %dx%d cells\n", fontFile,
+                TxtFontColumns, TxtFontRows);
     if (unusable)
         fprintf(stderr, "ostra-demo: %s: %s; no text is shown\n", fontFile,
                 BmpHeader_Reason(unusable));
     else
-        TXT_Setup(fontFile, cells.width, cells.height, FontRows, FontColumns);
+        TXT_Setup(fontFile, cells.width, cells.height, TxtFontRows, TxtFontColumns);
 
     FitScene(scene, 80);
     SetCullNormals(scene);

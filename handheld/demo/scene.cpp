@@ -121,9 +121,9 @@ bool ReadFontCells(const char* path, FontCells& cells, int* unusable) {
     int reason = BmpHeader_ReadFile(path, header);
     if (unusable) *unusable = reason;
     if (reason) return false;
-    if (header.width % FontColumns || header.height % FontRows) return false;
-    cells.width = header.width / FontColumns;
-    cells.height = header.height / FontRows;
+    if (header.width % TxtFontColumns || header.height % TxtFontRows) return false;
+    cells.width = header.width / TxtFontColumns;
+    cells.height = header.height / TxtFontRows;
     return true;
 }
 

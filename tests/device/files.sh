@@ -10,4 +10,7 @@ head -c 180 /dev/zero >"$work/run/old.vxm"
 chmod 0640 "$work/run/old.vxm"
 touch "$work/run/.ostra-save-Young1"
 touch -d '2 hours ago' "$work/run/.ostra-save-Stale1"
+mkdir -p "$work/run/ws/textures"
+head -c 2048 /dev/zero | tr '\0' '\132' >"$work/run/ws/textures/brick.raw" # 0x5A
+printf 'textures/brick.raw\n  missing.raw\nend\nafter.raw\n' >"$work/run/ws/Polyvane.txt"
 "$here/run_device.sh" "$work/root" "$work/run" "$program"

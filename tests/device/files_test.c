@@ -2,8 +2,10 @@
  * and once with the apcs-gnu set (compiled against glibc's headers, as the old toolchains
  * compile), each with its runtime; the second proves that the apcs-gnu runtime hands the objects
  * glibc's records (struct stat, struct dirent) and values (open flags, fcntl commands). Run by
- * files.sh in a folder holding "old.vxm" (mode 0640), a folder "folder" and two temporaries a
- * killed save left: ".ostra-save-Stale1", two hours old, and ".ostra-save-Young1", new. */
+ * files.sh in a folder holding "old.vxm" (mode 0640), a folder "folder", two temporaries a
+ * killed save left (".ostra-save-Stale1", two hours old, and ".ostra-save-Young1", new) and a
+ * workspace "ws" whose texture list names "textures/brick.raw" (2048 bytes of 0x5A), then
+ * "missing.raw", then ends. */
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -11,8 +13,18 @@
 #include <unistd.h>
 
 #include "ostra3d.h"
+#include "ostratex.h"
 
 static int failures;
+static int failedSlot = -1, failuresTold;
+static char failedFile[64], failedReason[96];
+
+static void failure(int slot, const char* file, const char* reason) {
+    failuresTold++;
+    failedSlot = slot;
+    snprintf(failedFile, sizeof failedFile, "%s", file);
+    snprintf(failedReason, sizeof failedReason, "%s", reason);
+}
 
 #define CHECK(condition)                                                                           \
     do {                                                                                           \
@@ -28,7 +40,7 @@ int main(void) {
     DeltaList3D tris[1], loadedTris[1];
     struct stat info;
     Z3D_FileResult result;
-    int i;
+    int i, slotsLoaded;
 
     memset(&model, 0, sizeof model);
     memset(tris, 0, sizeof tris);
@@ -74,6 +86,22 @@ int main(void) {
     CHECK(Z3D_LoadTextureChecked("brick.raw", 6) == Z3D_FileOK);
     CHECK(Texture[6 * Z3D_TextureTexels + 1023] == (uint16_t)(1023 * 7));
     CHECK(Texture[6 * Z3D_TextureTexels + 1] == 7);
+
+    /* The texture list: slot 0 from the list's folder, slot 1 black, the reader's reasons. */
+    memset(Texture, 0x11, 3 * sizeof Texture[0] * Z3D_TextureTexels);
+    slotsLoaded = -1;
+    CHECK(TEX_LoadList("ws/Polyvane.txt", &slotsLoaded, failure) == 2);
+    CHECK(slotsLoaded == 1);
+    CHECK(Texture[0] == 0x5A5A && Texture[Z3D_TextureTexels - 1] == 0x5A5A);
+    CHECK(Texture[Z3D_TextureTexels] == 0 && Texture[2 * Z3D_TextureTexels - 1] == 0);
+    CHECK(Texture[2 * Z3D_TextureTexels] == 0x1111); /* the list names two slots only */
+    CHECK(failuresTold == 1 && failedSlot == 1);
+    CHECK(strcmp(failedFile, "ws/missing.raw") == 0);
+    CHECK(strstr(failedReason, "No such file") != NULL);
+    CHECK(TEX_LoadList("folder", &slotsLoaded, NULL) == -1 && slotsLoaded == 0);
+    CHECK(strstr(TEX_ListReason(), "directory") != NULL);
+    CHECK(TEX_LoadList("no-list.txt", NULL, NULL) == -1);
+    CHECK(strstr(TEX_ListReason(), "No such file") != NULL);
 
     printf("device_files: %s\n", failures ? "some checks failed" : "every check held");
     return failures ? 1 : 0;

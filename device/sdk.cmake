@@ -1,7 +1,12 @@
 # Makes the GP2X SDK archive: the headers, both object sets, the device runtime in both ABIs, the
-# smallest program in C++ and in C, and the text with its build lines (README-SDK.txt).
-#   cmake -DSOURCE=<source tree> -DBUILD=<gp2x build> -DSTAGE=<folder> -DOUT=ostra-gp2x-sdk.zip
-#         -P sdk.cmake
+# smallest program in C++ and in C, their Makefile, the demo's workspace files to try programs
+# on, and the text with its build lines (README-SDK.txt).
+#   cmake -DSOURCE=<source tree> -DBUILD=<gp2x build> -DMAKE_WORKSPACE=<native build>/assets/make-workspace
+#         -DSTAGE=<folder> -DOUT=ostra-gp2x-sdk.zip -P sdk.cmake
+if(NOT EXISTS "${MAKE_WORKSPACE}")
+  message(FATAL_ERROR "no ${MAKE_WORKSPACE}: the SDK takes its workspace files from a native "
+                      "build's workspace generator; build the release preset first")
+endif()
 set(out "${STAGE}/ostra-sdk")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${out}/include/device" "${out}/lib/eabi" "${out}/lib/apcs-gnu")
@@ -17,8 +22,18 @@ foreach(module Ostra3D Ostra2D OstraTxt OstraJoy OstraTime swap)
 endforeach()
 file(COPY "${BUILD}/device/libostra_device_runtime.a" DESTINATION "${out}/lib/eabi")
 file(COPY "${BUILD}/device/apcs-gnu/libostra_device_runtime.a" DESTINATION "${out}/lib/apcs-gnu")
-file(COPY "${SOURCE}/device/sdk/hello.cpp" "${SOURCE}/device/sdk/hello.c" "${SOURCE}/device/sdk/README-SDK.txt"
+file(COPY "${SOURCE}/device/sdk/hello.cpp" "${SOURCE}/device/sdk/hello.c"
+          "${SOURCE}/device/sdk/Makefile" "${SOURCE}/device/sdk/README-SDK.txt"
      DESTINATION "${out}")
+# The same files as the bundle's, from the same generator.
+execute_process(COMMAND "${MAKE_WORKSPACE}" "${STAGE}/generated" RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "make-workspace failed (${rc})")
+endif()
+set(ws "${STAGE}/generated")
+file(MAKE_DIRECTORY "${out}/workspace/graphics")
+file(COPY "${ws}/Model3D.vxm" "${ws}/Polyvane.txt" "${ws}/textures" DESTINATION "${out}/workspace")
+file(COPY "${ws}/graphics/Font.bmp" DESTINATION "${out}/workspace/graphics")
 file(REMOVE "${OUT}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${OUT}" --format=zip ostra-sdk
                 WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE rc)

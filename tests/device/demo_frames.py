@@ -4,7 +4,9 @@ the bundle's files beside itself and runs under
 qemu-arm -cpu ti925t -r 2.4.25 with fake device files, draws its first frames into the fake
 framebuffer, and hands over to the menu program when START comes.
 
-    demo_frames.py BUNDLE.zip MENU-STAND-IN NM WORKDIR
+    demo_frames.py BUNDLE.zip SYMBOLS MENU-STAND-IN NM WORKDIR
+
+The bundle's demo is stripped; its symbols (for the breakpoint) come from SYMBOLS beside it.
 
 The button file gives one word per read and the demo reads one per frame: three frames without
 a button, then START. qemu's debugger port stops the demo at every Video_Sync, so the
@@ -89,7 +91,7 @@ def differ(a, b, x0, y0, x1, y1):
 
 
 def main():
-    bundle, menu, nm, work = sys.argv[1:5]
+    bundle, symbol_file, menu, nm, work = sys.argv[1:6]
     here = os.path.dirname(os.path.abspath(__file__))
     shutil.rmtree(work, ignore_errors=True)
     folder, root = os.path.join(work, "sd"), os.path.join(work, "root")
@@ -104,7 +106,15 @@ def main():
     os.makedirs(os.path.join(root, "usr", "gp2x"), exist_ok=True)
     shutil.copy(menu, os.path.join(root, "usr", "gp2x", "gp2xmenu"))
 
-    symbols = subprocess.run([nm, demo], capture_output=True, text=True, check=True).stdout
+    # Stripped: the card's copy holds no symbols, and names the file that keeps them.
+    on_card = subprocess.run([nm, demo], capture_output=True, text=True)
+    check(on_card.returncode != 0 or not on_card.stdout.strip(),
+          "the bundle's demo is stripped (nm lists %d lines)" % len(on_card.stdout.splitlines()))
+    with open(demo, "rb") as f:
+        check(os.path.basename(symbol_file).encode() in f.read(),
+              "the bundle's demo names its symbols' file %s" % os.path.basename(symbol_file))
+    symbols = subprocess.run([nm, symbol_file], capture_output=True, text=True,
+                             check=True).stdout
     sync = next(int(l.split()[0], 16) for l in symbols.splitlines()
                 if l.split()[-1] == "Video_Sync")
 

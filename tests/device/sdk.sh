@@ -4,7 +4,8 @@
 # hello-c.gpe from hello.c (C99) and, with -std=gnu++98, a C++98 program (HELLO98), with the EABI
 # set; and hello.c and the C++98 program with the apcs-gnu set and its runtime. Each holds only
 # ARMv4T code, runs on the device and draws the same frames as hello.cpp, frame for frame, then
-# hands over to the menu at START.
+# hands over to the menu at START. The kit's Makefile makes the same programs both ways, and the
+# kit holds the demo's workspace with its font of 16 x 6 cells of 6 x 12 pixels.
 #   sdk.sh SDK.zip HELLO98.cpp OBJDUMP READELF WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,11 +43,34 @@ compile98=${compile98//hello.c/hello98.cpp}
 build "${compile98//hello-apcs.o/hello98-apcs.o}"
 link98=${link//hello-apcs.o/hello98-apcs.o}
 build "${link98//hello-apcs.gpe/hello98-apcs.gpe}"
-programs=(hello.gpe hello-c.gpe hello98.gpe hello-apcs.gpe hello98-apcs.gpe)
+# The Makefile, in a copy of the kit.
+made="$work/made"
+cp -r "$folder" "$made" && rm -f "$made"/*.gpe
+make -s -C "$made" >"$work/make.txt" 2>&1 || fail "make fails: $(cat "$work/make.txt")"
+make -s -C "$made" ABI=apcs-gnu >>"$work/make.txt" 2>&1 ||
+    fail "make ABI=apcs-gnu fails: $(cat "$work/make.txt")"
+for program in hello.gpe hello-c.gpe hello-apcs.gpe hello-c-apcs.gpe; do
+    cp "$made/$program" "$folder/made-$program"
+done
+programs=(hello.gpe hello-c.gpe hello98.gpe hello-apcs.gpe hello98-apcs.gpe made-hello.gpe
+    made-hello-c.gpe made-hello-apcs.gpe made-hello-c-apcs.gpe)
 for program in "${programs[@]}"; do
     "$here/check_instructions.sh" "$objdump" "$readelf" "$folder/$program" >/dev/null ||
         fail "$program holds instructions the ARM920T lacks"
 done
+
+# The workspace: the model, the texture list and every texture it names, and the font, a 24-bit
+# picture of 16 x 6 cells of 6 x 12 pixels.
+ws="$folder/workspace"
+for file in Model3D.vxm Polyvane.txt graphics/Font.bmp; do
+    [ -s "$ws/$file" ] || fail "the kit's workspace has no $file"
+done
+for name in $(sed -e '/^[eE]/,$d' "$ws/Polyvane.txt"); do
+    [ "$(stat -c %s "$ws/$name")" -eq 2048 ] || fail "the texture $name is not 2048 bytes"
+done
+size=$(od -A n -t d4 -j 18 -N 8 "$ws/graphics/Font.bmp" | xargs)
+bits=$(od -A n -t u2 -j 28 -N 2 "$ws/graphics/Font.bmp" | xargs)
+[ "$size $bits" = "96 72 24" ] || fail "the font is $size pixels of $bits bits, not 96 x 72 x 24"
 
 # Each program after n frames: the button file gives n words without a button, then START; the
 # framebuffer then holds frame n - 1, the last one shown.

@@ -6,18 +6,10 @@
 #   cmake -DMAKE_WORKSPACE=<native build>/assets/make-workspace -DDEMO=ostra-demo.gpe
 #         -DOBJCOPY=<objcopy> -DSYMBOLS=ostra-demo.gpe.sym -DTEXT=SD-CARD.txt -DSTAGE=<folder>
 #         -DOUT=ostra-gp2x.zip -P bundle.cmake
-if(NOT EXISTS "${MAKE_WORKSPACE}")
-  message(FATAL_ERROR "no ${MAKE_WORKSPACE}: the bundle takes the demo's files from a native "
-                      "build's workspace generator; build the release preset first")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/workspace.cmake")
 file(REMOVE_RECURSE "${STAGE}")
-execute_process(COMMAND "${MAKE_WORKSPACE}" "${STAGE}/workspace" RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "make-workspace failed (${rc})")
-endif()
-set(ws "${STAGE}/workspace")
 set(out "${STAGE}/ostra")
-file(MAKE_DIRECTORY "${out}/graphics")
+ostra_demo_files("${MAKE_WORKSPACE}" "${STAGE}/workspace" "${out}")
 get_filename_component(program "${DEMO}" NAME)
 execute_process(COMMAND "${OBJCOPY}" --only-keep-debug "${DEMO}" "${SYMBOLS}" RESULT_VARIABLE rc)
 if(rc EQUAL 0)
@@ -27,8 +19,6 @@ endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot strip ${DEMO} into the bundle (${rc})")
 endif()
-file(COPY "${ws}/Model3D.vxm" "${ws}/Polyvane.txt" "${ws}/textures" DESTINATION "${out}")
-file(COPY "${ws}/graphics/Font.bmp" DESTINATION "${out}/graphics")
 file(COPY "${TEXT}" DESTINATION "${out}")
 file(REMOVE "${OUT}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${OUT}" --format=zip ostra

@@ -39,13 +39,8 @@ int open(const char* path, int flags, ...) {
     return (int)__ostra_result(SYS3(SysOpen, path, flags, mode));
 }
 
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    int mode = va_arg(args, int);
-    va_end(args);
-    return (int)__ostra_result(SYS3(SysOpen, path, flags, mode));
-}
+/* The kernel's 32-bit open takes large files too (O_LARGEFILE is among the flags). */
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat64(int folder, const char* name, int flags, ...) {
     va_list args;
@@ -64,13 +59,7 @@ int fcntl(int fd, int command, ...) {
     return (int)__ostra_result(SYS3(SysFcntl, fd, command, argument));
 }
 
-int fcntl64(int fd, int command, ...) {
-    va_list args;
-    va_start(args, command);
-    long argument = va_arg(args, long);
-    va_end(args);
-    return (int)__ostra_result(SYS3(SysFcntl, fd, command, argument));
-}
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
 
 /* glibc's struct stat in the apcs-gnu layout (88 bytes; its 64-bit members on 4-byte
  * boundaries). */

@@ -3,10 +3,7 @@
 # on, and the text with its build lines (README-SDK.txt).
 #   cmake -DSOURCE=<source tree> -DBUILD=<gp2x build> -DMAKE_WORKSPACE=<native build>/assets/make-workspace
 #         -DSTAGE=<folder> -DOUT=ostra-gp2x-sdk.zip -P sdk.cmake
-if(NOT EXISTS "${MAKE_WORKSPACE}")
-  message(FATAL_ERROR "no ${MAKE_WORKSPACE}: the SDK takes its workspace files from a native "
-                      "build's workspace generator; build the release preset first")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/workspace.cmake")
 set(out "${STAGE}/ostra-sdk")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${out}/include/device" "${out}/lib/eabi" "${out}/lib/apcs-gnu")
@@ -25,15 +22,8 @@ file(COPY "${BUILD}/device/apcs-gnu/libostra_device_runtime.a" DESTINATION "${ou
 file(COPY "${SOURCE}/device/sdk/hello.cpp" "${SOURCE}/device/sdk/hello.c"
           "${SOURCE}/device/sdk/Makefile" "${SOURCE}/device/sdk/README-SDK.txt"
      DESTINATION "${out}")
-# The same files as the bundle's, from the same generator.
-execute_process(COMMAND "${MAKE_WORKSPACE}" "${STAGE}/generated" RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "make-workspace failed (${rc})")
-endif()
-set(ws "${STAGE}/generated")
-file(MAKE_DIRECTORY "${out}/workspace/graphics")
-file(COPY "${ws}/Model3D.vxm" "${ws}/Polyvane.txt" "${ws}/textures" DESTINATION "${out}/workspace")
-file(COPY "${ws}/graphics/Font.bmp" DESTINATION "${out}/workspace/graphics")
+# The same files as the bundle's.
+ostra_demo_files("${MAKE_WORKSPACE}" "${STAGE}/generated" "${out}/workspace")
 file(REMOVE "${OUT}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${OUT}" --format=zip ostra-sdk
                 WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE rc)

@@ -274,15 +274,20 @@ void provokedErrorsReadAsTheirNames() {
 // The lock commands reach the kernel as its own (newlib's F_SETLK is the kernel's F_SETOWN),
 // with the lock record and its types translated there and back: a child sees the parent's
 // lock as the parent set it.
+struct flock lockOf(short type, off_t start, off_t length) {
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
 void locksAndOwnersCrossTheKernel() {
     const int fd = open("plain", O_RDWR);
     CHECK(fd >= 0);
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 2;
-    lock.l_len = 10;
+    struct flock lock = lockOf(F_WRLCK, 2, 10);
     CHECK_EQ(fcntl(fd, F_SETLK, &lock), 0);
     CHECK_EQ(fcntl(fd, F_SETLKW, &lock), 0); // already held by this process: returns at once
 
@@ -290,12 +295,7 @@ void locksAndOwnersCrossTheKernel() {
     const int child = fork();
     CHECK(child >= 0);
     if (child == 0) {
-        struct flock probe;
-        std::memset(&probe, 0, sizeof probe);
-        probe.l_type = F_RDLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = 0;
-        probe.l_len = 100;
+        struct flock probe = lockOf(F_RDLCK, 0, 100);
         const int got = fcntl(fd, F_GETLK, &probe);
         struct flock attempt = probe;
         attempt.l_type = F_RDLCK;
@@ -315,10 +315,7 @@ void locksAndOwnersCrossTheKernel() {
 
     lock.l_type = F_UNLCK;
     CHECK_EQ(fcntl(fd, F_SETLK, &lock), 0);
-    struct flock unlocked;
-    std::memset(&unlocked, 0, sizeof unlocked);
-    unlocked.l_type = F_WRLCK;
-    unlocked.l_len = 0;
+    struct flock unlocked = lockOf(F_WRLCK, 0, 0);
     CHECK_EQ(fcntl(fd, F_GETLK, &unlocked), 0);
     CHECK_EQ(unlocked.l_type, F_UNLCK); // no lock conflicts now
     lock.l_type = 99;

@@ -1,8 +1,10 @@
-/* Included before anything else in every source of the device build.
+/* Included before anything else in every source of the device build; programs built with the
+ * SDK do not need it.
  *
  * newlib's int32_t is long, while glibc's and the old GP2X compilers' is int: the same size, but
- * C++ names differ by it, so the delivered objects take int, to link with programs of every
- * compiler. newlib shows its POSIX calls only outside a strict -std, as g++ on Linux does. */
+ * C++ names differ by it. The kit's calls have C linkage, whose names do not; the objects are
+ * still built with int, so that what C++ names remain inside them are those of every compiler.
+ * newlib shows its POSIX calls only outside a strict -std, as g++ on Linux does. */
 #undef __INT32_TYPE__
 #define __INT32_TYPE__ int
 #undef __UINT32_TYPE__

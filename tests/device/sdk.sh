@@ -6,10 +6,10 @@
 # ARMv4T code, runs on the device and draws the same frames as hello.cpp, frame for frame, then
 # hands over to the menu at START. The kit's Makefile makes the same programs both ways, and the
 # kit holds the demo's workspace with its font of 16 x 6 cells of 6 x 12 pixels.
-#   sdk.sh SDK.zip HELLO98.cpp OBJDUMP READELF WORKDIR
+#   sdk.sh SDK.zip HELLO98.cpp FONT_TEST.c OBJDUMP READELF WORKDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-sdk=$1 hello98=$2 objdump=$3 readelf=$4 work=$5
+sdk=$1 hello98=$2 font=$3 objdump=$4 readelf=$5 work=$6
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -68,6 +68,14 @@ done
 for name in $(sed -e '/^[eE]/,$d' "$ws/Polyvane.txt"); do
     [ "$(stat -c %s "$ws/$name")" -eq 2048 ] || fail "the texture $name is not 2048 bytes"
 done
+# A C program built with the README's C line sets the font up from ostratxt.h's layout.
+cp "$font" "$folder/font_test.c"
+cline=$(line arm-none-eabi-gcc hello.c)
+cline=${cline//hello.c/font_test.c}
+build "${cline//hello-c.gpe/font_test.gpe}"
+mkdir -p "$work/run-font/dev"
+"$here/run_device.sh" "$work/run-font" "$ws" "$folder/font_test.gpe" ||
+    fail "the font's layout does not hold"
 size=$(od -A n -t d4 -j 18 -N 8 "$ws/graphics/Font.bmp" | xargs)
 bits=$(od -A n -t u2 -j 28 -N 2 "$ws/graphics/Font.bmp" | xargs)
 [ "$size $bits" = "96 72 24" ] || fail "the font is $size pixels of $bits bits, not 96 x 72 x 24"

@@ -23,7 +23,7 @@ function(ostra_module)
   # Installed, the public headers lie together in include/ostra.
   target_include_directories(${M_NAME} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
                                                $<INSTALL_INTERFACE:include/ostra>)
-  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
+  target_link_libraries(${M_NAME} PUBLIC ostra_kit ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
   ostra_warnings(${M_NAME})
 endfunction()
 
@@ -95,7 +95,7 @@ function(ostra_device_objects_program name)
     add_dependencies(${name} ${module}_object)
   endforeach()
   target_compile_definitions(${name} PRIVATE OSTRA_DESKTOP=0)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/engine
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/kit ${PROJECT_SOURCE_DIR}/engine
     ${PROJECT_SOURCE_DIR}/video ${PROJECT_SOURCE_DIR}/handheld)
   ostra_warnings(${name})
   ostra_device_program(${name})

@@ -21,14 +21,14 @@ set(ostra_public_headers
   engine/ostra3d.h engine/swap.h video/primitives.h video/graphics2d.h video/ostra2d.h
   handheld/ostratxt.h handheld/ostrajoy.h handheld/ostratime.h platform/gp2x.h
   platform/standin.h formats/safefiles.h formats/texlist.h formats/normals.h
-  formats/bmpheader.h)
+  formats/bmpheader.h kit/ostrakit.h kit/ostratex.h)
 list(TRANSFORM ostra_public_headers PREPEND ${PROJECT_SOURCE_DIR}/)
 install(FILES ${ostra_public_headers} DESTINATION include/ostra)
 
 # Names in the tree and in the package: Ostra::<export name>.
 set(ostra_handheld_modules Ostra3D:Ostra3D Ostra2D_standin:Ostra2D OstraTxt_standin:OstraTxt
     OstraJoy_standin:OstraJoy OstraTime_standin:OstraTime gp2x_standin:Standin)
-set(ostra_exported swap:Swap formats:Formats Ostra2D_interface:Layer2D gp2x_seam:DeviceSeam
+set(ostra_exported ostra_kit:Kit swap:Swap formats:Formats Ostra2D_interface:Layer2D gp2x_seam:DeviceSeam
     ${ostra_handheld_modules})
 if(OSTRA_DESKTOP_BUILD)
   list(APPEND ostra_exported Ostra3DW:Engine Graphics2D:Graphics2D)

@@ -1,10 +1,13 @@
 # Builds one handheld object module a second time for the old pre-EABI GP2X toolchains: every
 # source with arm-linux-gnueabi-g++ -mabi=apcs-gnu against its glibc headers (those toolchains'
-# C library), joined into one relocatable object.
+# C library), joined into one relocatable object. OSTRA_CLASSIC_LIBC keeps the sources to the
+# calls that glibc 2.2 and 2.3 and uClibc have; sin and cos stay two calls (GCC would join them
+# into glibc's sincos, which uClibc lacks).
 #   cmake -DCXX=... -DLD=... -DDIR0=folder -DSOURCES0="a.cpp;..." [-DDIR1=... -DSOURCES1=...]
 #         -DINCLUDES="..." -DDEFINES="..." -DWORK=dir -DOUT=Name.o -P apcs_objects.cmake
 set(flags -std=c++17 -O2 -marm -march=armv4t -mabi=apcs-gnu -mfloat-abi=soft -fno-pic -fno-PIE
-          -fno-exceptions -fno-rtti -fno-threadsafe-statics -Wall -Wextra -Werror)
+          -fno-exceptions -fno-rtti -fno-threadsafe-statics -DOSTRA_CLASSIC_LIBC=1
+          -fno-builtin-sin -fno-builtin-cos -Wall -Wextra -Werror)
 foreach(i ${INCLUDES})
   list(APPEND flags -I${i})
 endforeach()

@@ -1,7 +1,10 @@
-/* glibc's names over the device runtime, for the apcs-gnu object set's test program: those
- * objects are built against glibc's headers, as the old GP2X toolchains' programs are, so they
- * call glibc's entry points and pass glibc's values (the kernel's O_ flags, AT_FDCWD -100, the
- * kernel's struct stat64). Only the names those objects use that newlib lacks are here. */
+/* glibc's names over the device runtime, for programs in the apcs-gnu ABI (the kit's
+ * lib/apcs-gnu set and programs built as the old GP2X toolchains build them): those are compiled
+ * against glibc's headers, so they call glibc's entry points and pass glibc's values and records
+ * (the kernel's O_ flags and fcntl commands, AT_FDCWD -100, glibc's struct stat and struct
+ * dirent). Here are those names whose newlib forms take other values or records, and those that
+ * newlib lacks. The runtime is built with OSTRA_GLIBC_NAMES, which leaves system.c's newlib
+ * forms of fcntl, lstat and readdir out. */
 #include <dirent.h>
 #include <errno.h>
 #include <stdarg.h>
@@ -9,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "syscall.h"
 
@@ -27,13 +31,16 @@ int* __errno_location(void) {
 }
 
 /* The flags are the kernel's already. */
-int open64(const char* path, int flags, ...) {
+int open(const char* path, int flags, ...) {
     va_list args;
     va_start(args, flags);
     int mode = va_arg(args, int);
     va_end(args);
     return (int)__ostra_result(SYS3(SysOpen, path, flags, mode));
 }
+
+/* The kernel's 32-bit open takes large files too (O_LARGEFILE is among the flags). */
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat64(int folder, const char* name, int flags, ...) {
     va_list args;
@@ -43,12 +50,66 @@ int openat64(int folder, const char* name, int flags, ...) {
     return __ostra_openAt(folder, GlibcAtFdcwd, name, flags, mode);
 }
 
-int fcntl64(int fd, int command, ...) {
+/* The commands and struct flock are the kernel's already. */
+int fcntl(int fd, int command, ...) {
     va_list args;
     va_start(args, command);
     long argument = va_arg(args, long);
     va_end(args);
     return (int)__ostra_result(SYS3(SysFcntl, fd, command, argument));
+}
+
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
+
+/* glibc's struct stat in the apcs-gnu layout (88 bytes; its 64-bit members on 4-byte
+ * boundaries). */
+struct GlibcStat {
+    uint32_t dev[2], pad1;
+    uint32_t ino, mode, nlink, uid, gid;
+    uint32_t rdev[2], pad2;
+    int32_t size, blksize, blocks;
+    uint32_t atime, atimeNs, mtime, mtimeNs, ctime, ctimeNs, reserved[2];
+};
+
+static int toGlibcStat(int result, const struct stat* n, struct GlibcStat* g) {
+    if (result != 0) return result;
+    memset(g, 0, sizeof *g);
+    g->dev[0] = (uint32_t)n->st_dev;
+    g->ino = (uint32_t)n->st_ino;
+    g->mode = n->st_mode;
+    g->nlink = n->st_nlink;
+    g->uid = n->st_uid;
+    g->gid = n->st_gid;
+    g->rdev[0] = (uint32_t)n->st_rdev;
+    g->size = (int32_t)n->st_size;
+    g->blksize = (int32_t)n->st_blksize;
+    g->blocks = (int32_t)n->st_blocks;
+    g->atime = (uint32_t)n->st_atime;
+    g->mtime = (uint32_t)n->st_mtime;
+    g->ctime = (uint32_t)n->st_ctime;
+    return 0;
+}
+
+extern int _stat(const char* path, struct stat* st);
+extern int _fstat(int fd, struct stat* st);
+
+/* newlib's headers declare these names with newlib's records: the definitions take the names
+ * as symbols only. */
+int glibcStat(const char* path, struct GlibcStat* st) __asm__("stat");
+int glibcLstat(const char* path, struct GlibcStat* st) __asm__("lstat");
+int glibcFstat(int fd, struct GlibcStat* st) __asm__("fstat");
+
+int glibcStat(const char* path, struct GlibcStat* st) {
+    struct stat n;
+    return toGlibcStat(_stat(path, &n), &n, st);
+}
+int glibcLstat(const char* path, struct GlibcStat* st) {
+    struct stat n;
+    return toGlibcStat(__ostra_lstat(path, &n), &n, st);
+}
+int glibcFstat(int fd, struct GlibcStat* st) {
+    struct stat n;
+    return toGlibcStat(_fstat(fd, &n), &n, st);
 }
 
 /* glibc's struct stat64 on ARM is the kernel's. */
@@ -72,6 +133,28 @@ int mkstemp64(char* pattern) {
     return mkstemp(pattern);
 }
 
+/* glibc's struct dirent in the apcs-gnu layout (268 bytes). */
+struct GlibcDirent {
+    uint32_t inode;
+    int32_t offset;
+    uint16_t length;
+    uint8_t type;
+    char name[256];
+    uint8_t pad;
+};
+
+struct GlibcDirent* glibcReaddir(DIR* dir) __asm__("readdir");
+struct GlibcDirent* glibcReaddir(DIR* dir) {
+    static struct GlibcDirent entry;
+    struct dirent* e = __ostra_readdir(dir);
+    if (!e) return NULL;
+    memset(&entry, 0, sizeof entry);
+    entry.inode = (uint32_t)e->d_ino;
+    entry.length = sizeof entry;
+    memcpy(entry.name, e->d_name, sizeof entry.name); /* both hold 256 bytes, NUL-ended */
+    return &entry;
+}
+
 /* glibc's struct dirent64 in the apcs-gnu layout (64-bit members on 4-byte boundaries). */
 struct GlibcDirent64 {
     uint32_t inode[2];
@@ -83,7 +166,7 @@ struct GlibcDirent64 {
 
 struct GlibcDirent64* readdir64(DIR* dir) {
     static struct GlibcDirent64 entry;
-    struct dirent* e = readdir(dir);
+    struct dirent* e = __ostra_readdir(dir);
     if (!e) return NULL;
     memset(&entry, 0, sizeof entry);
     entry.inode[0] = (uint32_t)e->d_ino;

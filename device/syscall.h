@@ -2,7 +2,9 @@
 #ifndef OSTRA_DEVICE_SYSCALL_H
 #define OSTRA_DEVICE_SYSCALL_H
 
+#include <dirent.h>
 #include <stddef.h>
+#include <sys/stat.h>
 
 /* ---- the kernel's call numbers (ARM, Linux 2.4) ---- */
 enum {
@@ -17,6 +19,7 @@ enum {
     SysExecve = 11,
     SysChdir = 12,
     SysChmod = 15,
+    SysAccess = 33,
     SysLseek = 19,
     SysGetpid = 20,
     SysKill = 37,
@@ -72,6 +75,9 @@ enum {
 #define SYS4(n, a, b, c, d) OSTRA_SYSCALL(n, a, b, c, d, 0, 0)
 #define SYS6(n, a, b, c, d, e, f) OSTRA_SYSCALL(n, a, b, c, d, e, f)
 
+#ifdef __cplusplus
+extern "C" {
+#endif
 /* A kernel result as the C library gives it: -1 with errno set for -4095..-1. */
 long __ostra_result(long r);
 /* The path of name relative to the folder open as folder (folder == cwd: the working folder),
@@ -79,5 +85,11 @@ long __ostra_result(long r);
 const char* __ostra_atPath(int folder, int cwd, const char* name, char* path, size_t size);
 /* open of name relative to folder, with the kernel's flags. */
 int __ostra_openAt(int folder, int cwd, const char* name, long kernelFlags, int mode);
+/* lstat and readdir with newlib's records. */
+int __ostra_lstat(const char* path, struct stat* st);
+struct dirent* __ostra_readdir(DIR* dir);
+#ifdef __cplusplus
+}
+#endif
 
 #endif

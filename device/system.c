@@ -24,38 +24,11 @@
 
 #include "syscall.h"
 
-/* The kernel's error numbers that newlib numbers otherwise; the classic ones (1..34) agree. */
-static int fromKernelErrno(long e) {
-    switch (e) {
-    case 35:
-        return EDEADLK;
-    case 36:
-        return ENAMETOOLONG;
-    case 37:
-        return ENOLCK;
-    case 38:
-        return ENOSYS;
-    case 39:
-        return ENOTEMPTY;
-    case 40:
-        return ELOOP;
-    case 95:
-        return EOPNOTSUPP;
-    case 110:
-        return ETIMEDOUT;
-    default:
-        return (int)e;
-    }
-}
-
-/* A kernel result as the C library gives it: -1 with errno set for -4095..-1. */
-long __ostra_result(long r) {
-    if ((unsigned long)r >= (unsigned long)-4095) {
-        errno = fromKernelErrno(-r);
-        return -1;
-    }
-    return r;
-}
+/* The apcs-gnu runtime (OSTRA_GLIBC_NAMES) gives fcntl, lstat and readdir glibc's values and
+ * records (glibc.c); the newlib forms stay here under the runtime's own names. */
+#ifndef OSTRA_GLIBC_NAMES
+#define OSTRA_GLIBC_NAMES 0
+#endif
 
 /* ---- files ---- */
 
@@ -125,6 +98,11 @@ int fchmod(int fd, mode_t mode) {
 mode_t umask(mode_t mask) {
     return (mode_t)SYS1(SysUmask, mask);
 }
+/* The kernel's own check, for the real user: newlib's access would judge the mode bits from
+ * stat itself. The mode bits (R_OK 4, W_OK 2, X_OK 1) agree. */
+int access(const char* path, int mode) {
+    return (int)__ostra_result(SYS2(SysAccess, path, mode));
+}
 int fsync(int fd) {
     return (int)__ostra_result(SYS1(SysFsync, fd));
 }
@@ -161,10 +139,15 @@ static int statResult(long r, const struct KernelStat* k, struct stat* st) {
     return 0;
 }
 
-int lstat(const char* path, struct stat* st) {
+int __ostra_lstat(const char* path, struct stat* st) {
     struct KernelStat k;
     return statResult(SYS2(SysLstat, path, &k), &k, st);
 }
+#if !OSTRA_GLIBC_NAMES
+int lstat(const char* path, struct stat* st) {
+    return __ostra_lstat(path, st);
+}
+#endif
 int _fstat(int fd, struct stat* st) {
     struct KernelStat k;
     return statResult(SYS2(SysFstat, fd, &k), &k, st);
@@ -174,12 +157,76 @@ int _stat(const char* path, struct stat* st) {
     return statResult(SYS2(SysStat, path, &k), &k, st);
 }
 
+/* The kernel's struct flock on ARM: newlib's has a short l_pid where the kernel's is an int. */
+struct KernelFlock {
+    int16_t type, whence;
+    int32_t start, length;
+    int32_t pid;
+};
+
+/* newlib's fcntl commands and lock types as the kernel numbers them; -1: the kernel has none. */
+static long kernelFcntlCommand(int command) {
+    switch (command) {
+    case F_DUPFD:
+    case F_GETFD:
+    case F_SETFD:
+    case F_GETFL:
+    case F_SETFL:
+        return command; /* 0..4 agree */
+    case F_GETLK:
+        return 5;
+    case F_SETLK:
+        return 6;
+    case F_SETLKW:
+        return 7;
+    case F_SETOWN:
+        return 8;
+    case F_GETOWN:
+        return 9;
+    case F_DUPFD_CLOEXEC:
+        return 1030;
+    default:
+        return -1; /* newlib's remote-lock commands */
+    }
+}
+static int kernelLockType(int type) {
+    return type == F_RDLCK ? 0 : type == F_WRLCK ? 1 : type == F_UNLCK ? 2 : -1;
+}
+static int newlibLockType(int type) {
+    return type == 0 ? F_RDLCK : type == 1 ? F_WRLCK : type == 2 ? F_UNLCK : -1;
+}
+
+/* A lock command with newlib's struct flock in and out, through the kernel's. */
+static int lockCommand(int fd, long command, struct flock* lock) {
+    struct KernelFlock k = {(int16_t)kernelLockType(lock->l_type), lock->l_whence,
+                            (int32_t)lock->l_start, (int32_t)lock->l_len, lock->l_pid};
+    if (k.type < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (__ostra_result(SYS3(SysFcntl, fd, command, &k)) < 0) return -1;
+    lock->l_type = (short)newlibLockType(k.type);
+    lock->l_whence = k.whence;
+    lock->l_start = k.start;
+    lock->l_len = k.length;
+    lock->l_pid = (short)k.pid;
+    return 0;
+}
+
 int _fcntl(int fd, int command, int argument) {
+    long k = kernelFcntlCommand(command);
+    if (k < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (command == F_GETLK || command == F_SETLK || command == F_SETLKW)
+        return lockCommand(fd, k, (struct flock*)argument);
     if (command == F_SETFL) argument = (int)kernelOpenFlags(argument);
-    long r = __ostra_result(SYS3(SysFcntl, fd, command, argument));
+    long r = __ostra_result(SYS3(SysFcntl, fd, k, argument));
     return command == F_GETFL && r >= 0 ? newlibOpenFlags(r) : (int)r;
 }
 
+#if !OSTRA_GLIBC_NAMES
 int fcntl(int fd, int command, ...) {
     va_list args;
     va_start(args, command);
@@ -187,6 +234,7 @@ int fcntl(int fd, int command, ...) {
     va_end(args);
     return _fcntl(fd, command, argument);
 }
+#endif
 
 int flock(int fd, int operation) {
     return (int)__ostra_result(SYS2(SysFlock, fd, operation));
@@ -236,7 +284,7 @@ int fstatat(int folder, const char* name, struct stat* st, int flags) {
     char path[1024];
     const char* at = __ostra_atPath(folder, AT_FDCWD, name, path, sizeof path);
     if (!at) return -1;
-    return flags & AT_SYMLINK_NOFOLLOW ? lstat(at, st) : _stat(at, st);
+    return flags & AT_SYMLINK_NOFOLLOW ? __ostra_lstat(at, st) : _stat(at, st);
 }
 
 int unlinkat(int folder, const char* name, int flags) {
@@ -265,7 +313,7 @@ DIR* opendir(const char* path) {
 }
 
 /* The kernel's entries: inode, offset, record length, then the name. */
-struct dirent* readdir(DIR* dir) {
+struct dirent* __ostra_readdir(DIR* dir) {
     if (dir->next >= dir->end) {
         long n = __ostra_result(SYS3(SysGetdents, dir->fd, dir->buffer, sizeof dir->buffer));
         if (n <= 0) return NULL;
@@ -283,6 +331,11 @@ struct dirent* readdir(DIR* dir) {
     dir->entry.d_name[sizeof dir->entry.d_name - 1] = '\0';
     return &dir->entry;
 }
+#if !OSTRA_GLIBC_NAMES
+struct dirent* readdir(DIR* dir) {
+    return __ostra_readdir(dir);
+}
+#endif
 
 int closedir(DIR* dir) {
     int r = _close(dir->fd);
@@ -324,8 +377,10 @@ void* mmap64(void* address, size_t length, int prot, int flags, int fd, off64_t 
     long r = __ostra_result(SYS6(SysMmap2, address, length, prot, flags, fd, (long)(offset >> 12)));
     return r == -1 ? MAP_FAILED : (void*)r;
 }
+/* The 32-bit offset is taken unsigned, as the device's own C library takes it: the register
+ * block at 0xC0000000 lies beyond what a signed off_t holds. */
 void* mmap(void* address, size_t length, int prot, int flags, int fd, off_t offset) {
-    return mmap64(address, length, prot, flags, fd, offset);
+    return mmap64(address, length, prot, flags, fd, (off64_t)(unsigned long)offset);
 }
 int munmap(void* address, size_t length) {
     return (int)__ostra_result(SYS2(SysMunmap, address, length));

@@ -5,7 +5,10 @@
 // Loads read and check the whole file before anything in memory changes. Saves go through
 // SafeFile's replace (a temporary beside the target, renamed over it once complete and on the
 // disk), so the old file survives any failure.
+// Large-file interfaces but for the classic C libraries (see safefiles.cpp).
+#if !defined(OSTRA_CLASSIC_LIBC) || !OSTRA_CLASSIC_LIBC
 #define _FILE_OFFSET_BITS 64
+#endif
 #include "ostra3d.h"
 
 #include "bmpheader.h"

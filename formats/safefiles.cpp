@@ -1,7 +1,14 @@
 // Inputs opened without blocking, files replaced in one rename.
 // Large-file interfaces on 32-bit ARM too: without them stat fails (EOVERFLOW) on a file past
 // 2 GiB or an inode number beyond 32 bits, and a replace would then lose the old file's mode.
+// OSTRA_CLASSIC_LIBC (the apcs-gnu objects, for the C libraries of the GP2X's Linux 2.4: glibc
+// 2.2 and 2.3, uClibc) keeps to the calls those have: no large-file calls, no *at calls.
+#ifndef OSTRA_CLASSIC_LIBC
+#define OSTRA_CLASSIC_LIBC 0
+#endif
+#if !OSTRA_CLASSIC_LIBC
 #define _FILE_OFFSET_BITS 64
+#endif
 #include "safefiles.h"
 
 #include <cerrno>
@@ -87,26 +94,69 @@ bool matchesTemp(const char* name) {
     return false;
 }
 
+// An entry of the open folder dir (named folder), reached through the folder's descriptor, so
+// that a rename of the folder meanwhile cannot send the call elsewhere. The classic C libraries
+// have no calls relative to a descriptor: there the entry is reached by its path.
+struct FolderEntry {
+    int dirFd;
+    const char* name;
+    char path[SafeFile_PathMax]; // folder/name, for the classic C libraries
+};
+
+bool reachEntry(FolderEntry& entry, DIR* dir, const char* folder, const char* name) {
+    entry.dirFd = dirfd(dir);
+    entry.name = name;
+    size_t n = strlen(folder), length = strlen(name);
+    if (n + 1 + length >= sizeof entry.path) return false;
+    memcpy(entry.path, folder, n);
+    entry.path[n] = '/';
+    memcpy(entry.path + n + 1, name, length + 1);
+    return true;
+}
+
+#if OSTRA_CLASSIC_LIBC
+int lstatEntry(const FolderEntry& e, struct stat* info) {
+    return lstat(e.path, info);
+}
+int openEntry(const FolderEntry& e, int flags) {
+    return open(e.path, flags);
+}
+int unlinkEntry(const FolderEntry& e) {
+    return unlink(e.path);
+}
+#else
+int lstatEntry(const FolderEntry& e, struct stat* info) {
+    return fstatat(e.dirFd, e.name, info, AT_SYMLINK_NOFOLLOW);
+}
+int openEntry(const FolderEntry& e, int flags) {
+    return openat(e.dirFd, e.name, flags);
+}
+int unlinkEntry(const FolderEntry& e) {
+    return unlinkat(e.dirFd, e.name, 0);
+}
+#endif
+
 // Removes the temporaries that saves in folder left when they were killed. A running save
 // holds a lock on its temporary, and one that has just made it is young, so neither is taken.
 void sweepStale(const char* folder) {
     DIR* dir = opendir(folder);
     if (!dir) return;
-    int dirFd = dirfd(dir);
     time_t now = time(nullptr);
-    while (struct dirent* entry = readdir(dir)) {
-        if (!matchesTemp(entry->d_name)) continue;
+    while (struct dirent* found = readdir(dir)) {
+        if (!matchesTemp(found->d_name)) continue;
+        FolderEntry entry;
+        if (!reachEntry(entry, dir, folder, found->d_name)) continue;
         struct stat info;
-        if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (lstatEntry(entry, &info) != 0) continue;
         if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
         if (now - info.st_mtime < StaleSeconds) continue;
-        int fd = openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = openEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened;
         // The name must still be the file judged above, and no save may hold it.
         if (fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev &&
             opened.st_ino == info.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(dirFd, entry->d_name, 0);
+            unlinkEntry(entry);
         close(fd);
     }
     closedir(dir);

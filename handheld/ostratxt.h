@@ -10,12 +10,28 @@
 // TXT_DrawLetter as often as wanted -> TXT_Clean. Without a font nothing is drawn.
 //
 // Links with Ostra2D (Video_LoadBMP24, Video_DrawPixel).
+//
+// Compiles as C99, C++98 and C++17 (ostrakit.h).
 #ifndef OSTRA_OSTRATXT_H
 #define OSTRA_OSTRATXT_H
 
-#include <cstdint>
+#include <stdint.h>
 
-constexpr int TxtGlyphs = 96; // codes 32..127
+#include "ostrakit.h"
+
+OSTRA_KIT_BEGIN
+
+OSTRA_CONSTANT(int, TxtGlyphs, 96) // codes 32..127
+
+// The font of the demo's workspace, graphics/Font.bmp: a picture of 96 x 72 pixels holding 16
+// cells across and 6 down, each 6 pixels wide and 12 high; cell g (0..95), counted row by row
+// from the top left, shows code 32 + g. Set it up with
+//   TXT_Setup("graphics/Font.bmp", TxtFontCellWidth, TxtFontCellHeight, TxtFontRows,
+//             TxtFontColumns);
+OSTRA_CONSTANT(int, TxtFontColumns, 16)
+OSTRA_CONSTANT(int, TxtFontRows, 6)
+OSTRA_CONSTANT(int, TxtFontCellWidth, 6)
+OSTRA_CONSTANT(int, TxtFontCellHeight, 12)
 
 extern uint16_t* AlphaText;         // [null] (TxtColumns * TxtPxWidth) x (TxtRows * TxtPxHeight)
 extern int32_t AlphaPos[TxtGlyphs]; // pixel offset in AlphaText of each cell's top-left pixel
@@ -42,6 +58,8 @@ void TXT_DrawLetter(int x, int y, int glyph);
 // nothing drawn when x or y is negative.
 int TXT_DrawText(int x, int y, const char* text);
 // Frees the font; drawing needs a new TXT_Setup after it.
-void TXT_Clean();
+void TXT_Clean(void);
+
+OSTRA_KIT_END
 
 #endif

@@ -46,10 +46,18 @@ inline int gp2x_open(const char* path, int flags) {
     return open(path, flags);
 }
 // The register block lies at 0xC0000000, beyond a signed 32-bit off_t: the 64-bit offset call
-// keeps it positive on the handheld's 32-bit library.
+// keeps it positive on the handheld's 32-bit library. The classic C libraries (glibc 2.2 and
+// 2.3, uClibc; OSTRA_CLASSIC_LIBC) have no 64-bit file calls; their mmap hands the 32-bit offset
+// to the kernel unsigned, as the device's own programs map the block.
+#if defined(OSTRA_CLASSIC_LIBC) && OSTRA_CLASSIC_LIBC
+inline void* gp2x_mmap(size_t length, int prot, int flags, int fd, uint32_t offset) {
+    return mmap(nullptr, length, prot, flags, fd, static_cast<off_t>(offset));
+}
+#else
 inline void* gp2x_mmap(size_t length, int prot, int flags, int fd, uint32_t offset) {
     return mmap64(nullptr, length, prot, flags, fd, static_cast<off64_t>(offset));
 }
+#endif
 inline int gp2x_munmap(void* address, size_t length) {
     return munmap(address, length);
 }

@@ -12,6 +12,7 @@ packages=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi # the device build for the GP2X:
   libstdc++-arm-none-eabi-dev     # ARMv4T code over newlib; only the C++ headers, no library
   python3                         # the device demo's test drives qemu's debugger port
+  linux-libc-dev                  # the kernel's error numbers (asm-generic/errno.h), for the device runtime's test
   xvfb xdotool x11-apps x11-utils imagemagick # real windows under Xvfb, screenshots, xwininfo
   console-setup-linux             # console bitmap fonts for the generated artwork
   zlib1g-dev                      # the artwork generator reads the gzip-compressed fonts

@@ -11,12 +11,16 @@
 // A device that cannot be opened or mapped is named in one line on standard error and left
 // out: nothing is shown (the frame copy is skipped), Video_WaitVSync returns at once, and
 // every other call works as usual on the back buffer.
+//
+// Compiles as C99, C++98 and C++17 (ostrakit.h).
 #ifndef OSTRA_OSTRA2D_H
 #define OSTRA_OSTRA2D_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "primitives.h"
+
+OSTRA_KIT_BEGIN
 
 // ---------------------------------------------------------------------------------------------
 // State (module globals; initial values in brackets)
@@ -33,8 +37,8 @@ extern uint16_t FramesPerSecond;        // [0] the rate last given to Video_Sync
 extern uint32_t FrameTime;              // [0] least ticks between two shown frames; 0 no wait
 extern uint32_t FrameLastTime;          // [0] clock reading when the last frame was shown
 
-constexpr uint32_t VSyncRegister = 0x1182; // byte offset of the status register in the block
-constexpr uint16_t VSyncBit = 0x10;        // its vertical-sync bit
+OSTRA_CONSTANT(uint32_t, VSyncRegister, 0x1182) // byte offset of the status register in the block
+OSTRA_CONSTANT(uint16_t, VSyncBit, 0x10)        // its vertical-sync bit
 
 // ---------------------------------------------------------------------------------------------
 // Set-up and frames
@@ -42,20 +46,20 @@ constexpr uint16_t VSyncBit = 0x10;        // its vertical-sync bit
 
 // Opens "/dev/mem" read-write and maps the register block (0x10000 bytes at 0xC0000000, shared)
 // into gp2x_memregs and gp2x_memregl. A mapping made earlier is released first.
-void Memory_Setup();
+void Memory_Setup(void);
 // Memory_Setup, then maps 153,600 bytes of "/dev/fb0" (shared, writable) into fb, fills
 // VScreen (y * 320) and the blend table ALPHA. Clears neither the screen nor the back buffer.
 // Must come before any drawing, Video_Sync or Video_WaitVSync.
-void Video_Setup();
+void Video_Setup(void);
 // Busy-waits for the start of the next vertical sync: while bit 4 of the register at 0x1182 is
 // 1, then while it is 0. Returns at once without a register block.
-void Video_WaitVSync();
+void Video_WaitVSync(void);
 // Paces Video_Sync to at most fps frames per second: FrameTime = 1,000,000 / fps ticks
 // (60 gives 16,666). 0 or a negative rate turns pacing off.
 void Video_SyncRate(int fps);
 // Busy-waits until FrameTime ticks have passed since the last shown frame (or the clock went
 // back), notes the time, then copies the 76,800 pixels of back into the framebuffer.
-void Video_Sync();
+void Video_Sync(void);
 
 // ---------------------------------------------------------------------------------------------
 // Whole-buffer operations and pictures (on back)
@@ -86,6 +90,8 @@ int Video_LoadBMP24(const char* file, int width, int height, unsigned short* des
 // Changes to "/usr/gp2x" and replaces the program with "/usr/gp2x/gp2xmenu" (its one argument
 // is that path). Returns only when the menu cannot be started, after one line on standard
 // error. Nothing is unmapped or closed first.
-void System_Close();
+void System_Close(void);
+
+OSTRA_KIT_END
 
 #endif

@@ -9,14 +9,14 @@
 //
 // Whatever the arguments, nothing is ever written outside the 320x240 target: off-screen
 // pixels are dropped. A backend's Video_Setup must run before any drawing call.
+//
+// The handheld build's header compiles as C99, C++98 and C++17 (ostrakit.h).
 #ifndef OSTRA_PRIMITIVES_H
 #define OSTRA_PRIMITIVES_H
 
-#include <cstdint>
+#include <stdint.h>
 
-#ifndef OSTRA_DESKTOP
-#define OSTRA_DESKTOP 0
-#endif
+#include "ostrakit.h"
 
 #if OSTRA_DESKTOP
 #include <SDL/SDL.h>
@@ -31,17 +31,19 @@
 #define OSTRA_TARGET_ARG
 #endif
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 240;
+OSTRA_KIT_BEGIN
+
+OSTRA_CONSTANT(int, ScreenWidth, 320)
+OSTRA_CONSTANT(int, ScreenHeight, 240)
 
 // ---------------------------------------------------------------------------------------------
 // Target and tables
 // ---------------------------------------------------------------------------------------------
 
 #if OSTRA_DESKTOP
-constexpr uint16_t fRED = 0xF800;
-constexpr uint16_t fGREEN = 0x07E0;
-constexpr uint16_t fBLUE = 0x001F;
+OSTRA_CONSTANT(uint16_t, fRED, 0xF800)
+OSTRA_CONSTANT(uint16_t, fGREEN, 0x07E0)
+OSTRA_CONSTANT(uint16_t, fBLUE, 0x001F)
 extern uint16_t* display[ScreenHeight]; // row starts in the registered surface
 #else
 extern uint16_t bb[ScreenWidth * ScreenHeight]; // the back buffer
@@ -60,11 +62,11 @@ extern uint16_t sColor, gc, dColor, rColor;
 extern uint16_t sRed, sGreen, sBlue, dRed, dGreen, dBlue, red, green, blue;
 
 // For the backends' Video_Setup: fills rows 1..100 of ALPHA by the rule above.
-void Video_FillAlphaTable();
+void Video_FillAlphaTable(void);
 
 // The first pixel of row y (0..239) of the target: through `display` on the desktop, through
 // `back` and `VScreen` on the handheld.
-inline uint16_t* Video_RowStart(int y) {
+static inline uint16_t* Video_RowStart(int y) {
 #if OSTRA_DESKTOP
     return display[y];
 #else
@@ -80,11 +82,11 @@ inline uint16_t* Video_RowStart(int y) {
 // colour blended over under with in = ALPHA[a] and out = ALPHA[100 - a], a in 0..100: each
 // channel in[source] + out[under], packed as red * 2048 + green * 64 + blue. Every channel sum
 // is at most 31, so the packed sum is the packing of the three sums.
-inline uint16_t Video_BlendColor(const int32_t* in, const int32_t* out, uint16_t colour,
-                                 uint16_t under) {
+static inline uint16_t Video_BlendColor(const int32_t* in, const int32_t* out, uint16_t colour,
+                                        uint16_t under) {
     const int32_t source = in[colour >> 11] * 2048 + in[(colour >> 6) & 31] * 64 + in[colour & 31];
-    return static_cast<uint16_t>(source + out[under >> 11] * 2048 + out[(under >> 6) & 31] * 64 +
-                                 out[under & 31]);
+    return (uint16_t)(source + out[under >> 11] * 2048 + out[(under >> 6) & 31] * 64 +
+                      out[under & 31]);
 }
 // The row from which Video_DrawAlphaPixel reads the pixels of row y (0..239), x 0..319. Desktop:
 // row y of the surface given, or null when that surface is not 16-bit or holds less than 320
@@ -104,7 +106,7 @@ unsigned short Video_GetRed(unsigned short colour);   // bits 15..11
 unsigned short Video_GetGreen(unsigned short colour); // bits 10..6
 unsigned short Video_GetBlue(unsigned short colour);  // bits 4..0
 void Video_SetColorKey(unsigned short key);
-unsigned short Video_GetColorKey();
+unsigned short Video_GetColorKey(void);
 
 // ---------------------------------------------------------------------------------------------
 // Drawing. x is a column 0..319, y a row 0..239.
@@ -139,5 +141,7 @@ void Video_Cls(SDL_Surface* target);
 // Sets all 76,800 pixels of `back` to colour.
 void Video_Cls(unsigned short colour);
 #endif
+
+OSTRA_KIT_END
 
 #endif

@@ -6,6 +6,9 @@
 // Buttons: A mode, B alpha blending, X lens, Y culling, L and R alpha level, stick left and
 // right spin, stick up and down tilt, START leave.
 //
+// The files are read from the demo's own folder (the folder of its argv[0]), each one that is
+// not there from the working folder.
+//
 // Built for the device stand-in it runs in the simulator (ostra-sim ostra-demo), in a folder
 // made by make-workspace; cross-compiled it runs on the handheld in such a folder.
 #include <algorithm>
@@ -96,7 +99,7 @@ void drawText(const Controls& c, unsigned frame, int lineHeight) {
 
 } // namespace
 
-int main() {
+int main(int, char** argv) {
 #if OSTRA_STANDIN
     if (!getenv(StandinDevicesVariable)) {
         fprintf(stderr, "ostra-demo: this build runs in the simulator: ostra-sim ostra-demo\n");
@@ -109,21 +112,25 @@ int main() {
     JOY_Setup();
     Video_SyncRate(60);
 
+    static char paths[3][1024];
+    const char* modelFile = FindDemoFile(argv[0], ModelFile, paths[0], sizeof paths[0]);
+    const char* textureList = FindDemoFile(argv[0], TextureList, paths[1], sizeof paths[1]);
+    const char* fontFile = FindDemoFile(argv[0], FontFile, paths[2], sizeof paths[2]);
     static Scene scene;
-    LoadScene(ModelFile, scene);
-    LoadTextureList(TextureList);
+    LoadScene(modelFile, scene);
+    LoadTextureList(textureList);
     // The font's size comes from its header before the text module allocates for it; a file
     // that is no picture to load (a FIFO, a 30000x30000 header) is never handed on.
-    FontCells cells{6, 12};
+    FontCells cells{TxtFontCellWidth, TxtFontCellHeight};
     int unusable = 0;
-    if (!ReadFontCells(FontFile, cells, &unusable) && !unusable)
-        fprintf(stderr, "ostra-demo: %s is not a picture of %dx%d cells\n", FontFile, FontColumns,
-                FontRows);
+    if (!ReadFontCells(fontFile, cells, &unusable) && !unusable)
+        fprintf(stderr, "ostra-demo: %s is not a picture of %dx%d cells\n", fontFile,
+                TxtFontColumns, TxtFontRows);
     if (unusable)
-        fprintf(stderr, "ostra-demo: %s: %s; no text is shown\n", FontFile,
+        fprintf(stderr, "ostra-demo: %s: %s; no text is shown\n", fontFile,
                 BmpHeader_Reason(unusable));
     else
-        TXT_Setup(FontFile, cells.width, cells.height, FontRows, FontColumns);
+        TXT_Setup(fontFile, cells.width, cells.height, TxtFontRows, TxtFontColumns);
 
     FitScene(scene, 80);
     SetCullNormals(scene);

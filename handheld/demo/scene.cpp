@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "bmpheader.h"
 #include "normals.h"
@@ -118,8 +121,19 @@ bool ReadFontCells(const char* path, FontCells& cells, int* unusable) {
     int reason = BmpHeader_ReadFile(path, header);
     if (unusable) *unusable = reason;
     if (reason) return false;
-    if (header.width % FontColumns || header.height % FontRows) return false;
-    cells.width = header.width / FontColumns;
-    cells.height = header.height / FontRows;
+    if (header.width % TxtFontColumns || header.height % TxtFontRows) return false;
+    cells.width = header.width / TxtFontColumns;
+    cells.height = header.height / TxtFontRows;
     return true;
+}
+
+const char* FindDemoFile(const char* program, const char* name, char* out, size_t size) {
+    const char* slash = program ? strrchr(program, '/') : nullptr;
+    if (!slash) return name;
+    const size_t folder = size_t(slash - program) + 1;
+    if (folder + strlen(name) >= size) return name;
+    memcpy(out, program, folder);
+    strcpy(out + folder, name);
+    struct stat info;
+    return stat(out, &info) == 0 ? out : name;
 }

@@ -3,7 +3,10 @@
 #ifndef OSTRA_DEMO_SCENE_H
 #define OSTRA_DEMO_SCENE_H
 
+#include <cstddef>
+
 #include "ostra3d.h"
+#include "ostratxt.h"
 
 constexpr int SceneCapacity = 256; // vertices and triangles, as the designer's model holds
 
@@ -33,7 +36,8 @@ void SetCullNormals(Scene& scene);
 // number of slots the list names; problems go to standard error.
 int LoadTextureList(const char* path);
 
-// The cell size of a font picture holding 16 x 6 cells, read from its BMP header; false when
+// The cell size of a font picture holding TxtFontColumns x TxtFontRows cells (ostratxt.h), read
+// from its BMP header; false when
 // the file cannot be read or its size does not split into such cells. When unusable is given it
 // receives the reason (bmpheader.h) that the file is no picture to load at all: missing, not a
 // regular file, not a BMP, larger than 4096x4096; 0 when only the split into cells fails.
@@ -41,7 +45,11 @@ struct FontCells {
     int width, height;
 };
 bool ReadFontCells(const char* path, FontCells& cells, int* unusable = nullptr);
-constexpr int FontColumns = 16;
-constexpr int FontRows = 6;
+// Where the demo reads its file name (a name relative to a folder, such as "graphics/Font.bmp"):
+// beside the program, in the folder of program (the demo's argv[0]), when the file is there;
+// else name as it stands, in the working folder. The path is made in out (size bytes) when it
+// is the program's folder; a program path without a folder, or a path that does not fit, gives
+// name itself.
+const char* FindDemoFile(const char* program, const char* name, char* out, size_t size);
 
 #endif

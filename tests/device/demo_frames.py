@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The demo from the GP2X bundle on the device: it starts in a folder of the bundle's files under
+"""The demo from the GP2X bundle on the device: started from another folder than its own, it finds
+the bundle's files beside itself and runs under
 qemu-arm -cpu ti925t -r 2.4.25 with fake device files, draws its first frames into the fake
 framebuffer, and hands over to the menu program when START comes.
 
-    demo_frames.py BUNDLE.zip MENU-STAND-IN NM WORKDIR
+    demo_frames.py BUNDLE.zip SYMBOLS MENU-STAND-IN NM WORKDIR
+
+The bundle's demo is stripped; its symbols (for the breakpoint) come from SYMBOLS beside it.
 
 The button file gives one word per read and the demo reads one per frame: three frames without
 a button, then START. qemu's debugger port stops the demo at every Video_Sync, so the
@@ -88,7 +91,7 @@ def differ(a, b, x0, y0, x1, y1):
 
 
 def main():
-    bundle, menu, nm, work = sys.argv[1:5]
+    bundle, symbol_file, menu, nm, work = sys.argv[1:6]
     here = os.path.dirname(os.path.abspath(__file__))
     shutil.rmtree(work, ignore_errors=True)
     folder, root = os.path.join(work, "sd"), os.path.join(work, "root")
@@ -103,9 +106,17 @@ def main():
     os.makedirs(os.path.join(root, "usr", "gp2x"), exist_ok=True)
     shutil.copy(menu, os.path.join(root, "usr", "gp2x", "gp2xmenu"))
 
-    symbols = subprocess.run([nm, demo], capture_output=True, text=True, check=True).stdout
+    # Stripped: the card's copy holds no symbols, and names the file that keeps them.
+    on_card = subprocess.run([nm, demo], capture_output=True, text=True)
+    check(on_card.returncode != 0 or not on_card.stdout.strip(),
+          "the bundle's demo is stripped (nm lists %d lines)" % len(on_card.stdout.splitlines()))
+    with open(demo, "rb") as f:
+        check(os.path.basename(symbol_file).encode() in f.read(),
+              "the bundle's demo names its symbols' file %s" % os.path.basename(symbol_file))
+    symbols = subprocess.run([nm, symbol_file], capture_output=True, text=True,
+                             check=True).stdout
     sync = next(int(l.split()[0], 16) for l in symbols.splitlines()
-                if l.split()[-1] == "_Z10Video_Syncv")
+                if l.split()[-1] == "Video_Sync")
 
     probe = socket.socket()
     probe.bind(("127.0.0.1", 0))
@@ -113,7 +124,11 @@ def main():
     probe.close()
     env = dict(os.environ, QEMU_OPTIONS="-strace -g %d" % port)
     trace = open(os.path.join(work, "strace.txt"), "w")
-    qemu = subprocess.Popen([os.path.join(here, "run_device.sh"), root, demo_dir, demo],
+    # Started by its path from a folder of its own, as a menu or a shell may start it: the demo
+    # finds its files beside itself.
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
+    qemu = subprocess.Popen([os.path.join(here, "run_device.sh"), root, elsewhere, demo],
                             env=env, stdout=trace, stderr=subprocess.STDOUT)
     gdb = Debugger(port, time.monotonic() + 60)
     fb0 = os.path.join(root, "dev", "fb0")
@@ -159,6 +174,13 @@ def main():
 
     # The hand-over, as the kernel was asked for it.
     calls = open(os.path.join(work, "strace.txt")).read()
+    # The bundle's own files, found beside the demo: its model, its textures and its font.
+    for complaint in ("showing a cube instead", "no texture list", "no text is shown",
+                      "the slot stays black"):
+        check(complaint not in calls, "the demo found its files (it says: %s)" % complaint)
+    for name in ("Model3D.vxm", "Polyvane.txt", "graphics/Font.bmp", "textures/"):
+        check(re.search(r'open\("%s/%s' % (re.escape(demo_dir), re.escape(name)), calls),
+              "%s opened beside the demo" % name)
     chdir = re.search(r'chdir\("([^"]*)"\)', calls)
     execve = re.search(r'execve\("([^"]*)",\{(.*?)\}\)', calls)
     check(chdir and chdir.group(1) == "/usr/gp2x", "chdir to /usr/gp2x")

@@ -232,3 +232,25 @@ TEST(DemoFont, CellsComeFromThePictureSize) {
     EXPECT_FALSE(ReadFontCells(bomb.path(), cells, &unusable));
     EXPECT_EQ(unusable, BmpHeader_TooLarge);
 }
+
+// The demo reads each file beside itself when it is there, else from the working folder,
+// whatever folder it was started from.
+TEST(DemoFiles, FoundBesideTheProgramThenInTheWorkingFolder) {
+    ScratchFile model("Model3D.vxm");
+    model.write({1, 2, 3});
+    const std::string path = model.path();
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::string name = path.substr(folder.size());
+    const std::string program = folder + "ostra-demo.gpe"; // need not exist: only its folder counts
+    char out[1024];
+    EXPECT_STREQ(FindDemoFile(program.c_str(), name.c_str(), out, sizeof out), path.c_str());
+    // Not beside the program: the name as it stands, for the working folder.
+    EXPECT_STREQ(FindDemoFile(program.c_str(), "no-such-file.vxm", out, sizeof out),
+                 "no-such-file.vxm");
+    // A program found by the search path has no folder of its own in argv[0].
+    EXPECT_STREQ(FindDemoFile("ostra-demo.gpe", name.c_str(), out, sizeof out), name.c_str());
+    EXPECT_STREQ(FindDemoFile(nullptr, name.c_str(), out, sizeof out), name.c_str());
+    // A folder and name that do not fit in out: the name, never a cut path.
+    char small[8];
+    EXPECT_STREQ(FindDemoFile(program.c_str(), name.c_str(), small, sizeof small), name.c_str());
+}

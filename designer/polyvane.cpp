@@ -224,7 +224,7 @@ void EndProgram() {
 
 int PolyvaneMain() {
     std::atexit(SDL_Quit);
-    Session_CatchEndSignals();
+    Session_CatchEndSignals(0); // an ending signal is a quit request: status 0
     StartUp();
     RunMainLoop();
     EndProgram();

@@ -504,7 +504,7 @@ int main(int argc, char** argv) {
         fputs(Usage, stderr);
         return 1;
     }
-    Session_CatchEndSignals();
+    Session_CatchEndSignals(Session_SignalStatus);
     if (!setUp(options)) return cleanUp(1);
 
     running.child = startProgram(options.program, running.devices);

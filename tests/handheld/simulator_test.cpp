@@ -135,4 +135,52 @@ TEST_F(Simulator, HoweverItEndsItsProgramAndDevicesGoWithIt) {
     }
 }
 
+// A display that does not answer holds no ending signal back: one that takes the connection and
+// never answers (the program is not started), and the X server stopped under a running program.
+// Each signal ends the simulator with 128 + the signal, silently, and nothing is left; with no
+// signal, a display that never answers is given up after 5 seconds with status 1.
+TEST_F(Simulator, AStuckDisplayHoldsNoEndingSignalBack) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        {
+            SCOPED_TRACE("a display that never answers");
+            SilentDisplay silent;
+            ASSERT_TRUE(silent.ready());
+            unlink((dir + "/info").c_str());
+            pid_t simulator = start(silent.display().c_str());
+            ASSERT_TRUE(silent.connected(std::chrono::seconds(30))) << readFile(dir + "/err");
+            kill(simulator, signal);
+            EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
+            EXPECT_EQ(readFile(dir + "/err"), "");
+            EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
+            EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
+                << "the device folder is left in " << tmp;
+        }
+        {
+            SCOPED_TRACE("its X server stopped");
+            VirtualScreen x("640x480x24");
+            if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
+            unlink((dir + "/info").c_str());
+            pid_t simulator = start(x.display().c_str());
+            pid_t program;
+            std::string folder;
+            ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
+            x.stop();
+            kill(simulator, signal);
+            EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
+            EXPECT_EQ(readFile(dir + "/err"), "");
+            expectNothingLeft(program);
+        }
+    }
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.ready());
+    pid_t simulator = start(silent.display().c_str());
+    ASSERT_TRUE(silent.connected(std::chrono::seconds(30)));
+    EXPECT_EQ(finish(simulator, PromptEnd), 1);
+    EXPECT_EQ(readFile(dir + "/err"),
+              "ostra-sim: Couldn't initialize SDL: the display at DISPLAY=" + silent.display() +
+                  " did not answer within 5 seconds\n");
+    EXPECT_EQ(entries(tmp), 0);
+}
+
 } // namespace

@@ -183,4 +183,32 @@ TEST_F(Simulator, AStuckDisplayHoldsNoEndingSignalBack) {
     EXPECT_EQ(entries(tmp), 0);
 }
 
+// The device folder on a full file system (a tmpfs of 64 KiB, mounted in a mount namespace of the
+// simulator's own): every device file is given its blocks before it is mapped, so the simulator
+// says which one had no room and ends with status 1, where a mapping with holes would have
+// killed it with SIGBUS at its first write. No window is needed to get that far.
+TEST_F(Simulator, OnAFullFileSystemEndsWithStatusOneAndTheReason) {
+    const std::string full = dir + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+    const std::vector<std::string> mounted = {
+        "unshare", "-r", "-m",
+        "sh",      "-c", "mount -t tmpfs -o size=64k ostra-full \"$0\" && exec \"$@\"",
+        full};
+    std::vector<std::string> probe = mounted;
+    probe.push_back("true");
+    if (run(probe) != 0) GTEST_SKIP() << "no tmpfs can be mounted here (unshare -r -m)";
+
+    std::vector<std::string> simulator = mounted;
+    for (const char* a : {OSTRA_SIM, "sh", "-c", "echo started > info; exec sleep 600"})
+        simulator.push_back(a);
+    std::vector<Env> env = environment(nullptr);
+    env.push_back({"SDL_VIDEODRIVER", "dummy"});
+    env.push_back({"TMPDIR", full.c_str()});
+    EXPECT_EQ(finish(spawn(simulator, env, dir, dir + "/out", dir + "/err"), PromptEnd), 1);
+    const std::string err = readFile(dir + "/err");
+    EXPECT_EQ(err.rfind("ostra-sim: cannot make room for " + full + "/ostra-gp2x-", 0), 0u) << err;
+    EXPECT_NE(err.find("(No space left on device)\n"), std::string::npos) << err;
+    EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
+}
+
 } // namespace

@@ -10,15 +10,13 @@
 #include <string>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_syswm.h>
+
+#include "displayprobe.h"
 
 namespace {
 
@@ -75,97 +73,15 @@ void onGraceOver(int) {
         _exit(statusFor(endingSignal));
 }
 
+// Started by the first ending signal only: one that follows cannot put the end off.
+volatile sig_atomic_t graceStarted = 0;
+
 void startGrace() {
-    if (!graceTimerMade || (displayFd < 0 && !connecting)) return;
+    if (!graceTimerMade || graceStarted || (displayFd < 0 && !connecting)) return;
+    graceStarted = 1;
     itimerspec once = {};
     once.it_value.tv_nsec = GraceMs * 1000000;
     timer_settime(graceTimer, 0, &once, nullptr);
-}
-
-// ---- the connection made with a timeout ----
-
-// Asks the X server that DISPLAY names to start a connection and waits for the first byte of
-// its answer (any answer: accepted, refused, authentication wanted), or its close. 1 when it
-// answered or cannot be reached here (SDL then says why), 0 when it did not answer within
-// timeoutMs, -1 when an ending signal came meanwhile.
-int displayAnswers(const char* display, int timeoutMs) {
-    // [protocol/][host]:number[.screen]; a path (the socket itself) is left to SDL.
-    if (!display || display[0] == '/' || std::strchr(display, '/')) return 1;
-    const char* colon = std::strrchr(display, ':');
-    if (!colon || !std::isdigit(static_cast<unsigned char>(colon[1]))) return 1;
-    const int number = std::atoi(colon + 1);
-    const std::string host(display, colon);
-    int fd = -1;
-    if (host.empty() || host == "unix") {
-        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (bool abstract : {true, false}) {
-            sockaddr_un address = {};
-            address.sun_family = AF_UNIX;
-            std::memcpy(address.sun_path + (abstract ? 1 : 0), path.c_str(), path.size());
-            socklen_t length =
-                socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + (abstract ? 1 : 0));
-            fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) break;
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
-    } else {
-        addrinfo hints = {}, *found = nullptr;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV;
-        std::string name = host;
-        if (name.size() > 2 && name.front() == '[' && name.back() == ']')
-            name = name.substr(1, name.size() - 2);
-        if (getaddrinfo(name.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
-            return 1;
-        for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-            fd =
-                socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-            if (fd < 0) continue;
-            if (connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) break;
-            close(fd);
-            fd = -1;
-        }
-        freeaddrinfo(found);
-    }
-    if (fd < 0) return 1;
-    // The connection set-up, least significant byte first, protocol 11.0, no authorisation.
-    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    bool sent = false;
-    int answered = 0;
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    while (true) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        long left = timeoutMs -
-                    ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
-        if (endingSignal) {
-            answered = -1;
-            break;
-        }
-        if (left <= 0) break;
-        pollfd wait = {fd, short(sent ? POLLIN : POLLOUT), 0};
-        int ready = poll(&wait, 1, int(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || (wait.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            answered = 1; // closed or refused: SDL will say so
-            break;
-        }
-        if (ready == 0) continue;
-        if (!sent) {
-            sent = send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup);
-            if (!sent) {
-                answered = 1;
-                break;
-            }
-            continue;
-        }
-        answered = 1;
-        break;
-    }
-    close(fd);
-    return answered;
 }
 
 // Xlib's handler type, with the display taken as an opaque pointer.
@@ -205,9 +121,9 @@ int Session_InitVideo() {
     const bool x11 = (!wanted || !*wanted || askedFor("x11")) && display && *display;
     if (x11) {
         connecting = 1;
-        int answers = displayAnswers(display, Session_ConnectTimeoutMs);
-        if (answers < 0) std::exit(statusFor(endingSignal));
-        if (answers == 0) {
+        DisplayProbe answer = DisplayProbe_Ask(display, Session_ConnectTimeoutMs, &endingSignal);
+        if (answer == DisplayProbe::Stopped) std::exit(statusFor(endingSignal));
+        if (answer == DisplayProbe::Silent) {
             connecting = 0;
             SDL_SetError("the display at DISPLAY=%s did not answer within %d seconds", display,
                          Session_ConnectTimeoutMs / 1000);

@@ -98,25 +98,31 @@ TEST_F(Simulator, WithoutADisplayEndsAtOnceWithStatusOne) {
     }
 }
 
-// Every way the simulator can be ended while its program runs: the ending signals, SIGKILL
-// (where only the watcher can clean up), and its X server killed under it.
+// Every way the simulator can be ended while its program runs: the ending signals, also while
+// its X server is stopped (a display that answers nothing holds no end back), SIGKILL (where
+// only the watcher can clean up), and its X server killed under it.
 TEST_F(Simulator, HoweverItEndsItsProgramAndDevicesGoWithIt) {
     constexpr int LoseTheDisplay = 0;
     struct Case {
         int signal; // sent to the simulator, or LoseTheDisplay
         int status;
-        const char* message; // what it says on standard error
+        const char* message;  // what it says on standard error
+        bool stopped = false; // the X server is stopped (SIGSTOP) before the signal
     };
     const Case cases[] = {
         {SIGTERM, 128 + SIGTERM, ""},
         {SIGINT, 128 + SIGINT, ""},
         {SIGHUP, 128 + SIGHUP, ""},
         {SIGQUIT, 128 + SIGQUIT, ""},
+        {SIGTERM, 128 + SIGTERM, "", true},
+        {SIGINT, 128 + SIGINT, "", true},
+        {SIGHUP, 128 + SIGHUP, "", true},
         {SIGKILL, 128 + SIGKILL, ""},
         {LoseTheDisplay, 1, "ostra-sim: lost the connection to the display; sh was ended\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal == LoseTheDisplay ? "display lost" : strsignal(c.signal));
+        SCOPED_TRACE(c.stopped ? "its X server stopped" : "");
         VirtualScreen x("640x480x24");
         if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
         unlink((dir + "/info").c_str());
@@ -125,6 +131,7 @@ TEST_F(Simulator, HoweverItEndsItsProgramAndDevicesGoWithIt) {
         std::string folder;
         ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
         EXPECT_EQ(folder.rfind(tmp + "/ostra-gp2x-", 0), 0u) << folder;
+        if (c.stopped) x.stop();
         if (c.signal == LoseTheDisplay)
             x.end(SIGKILL);
         else
@@ -135,42 +142,22 @@ TEST_F(Simulator, HoweverItEndsItsProgramAndDevicesGoWithIt) {
     }
 }
 
-// A display that does not answer holds no ending signal back: one that takes the connection and
-// never answers (the program is not started), and the X server stopped under a running program.
-// Each signal ends the simulator with 128 + the signal, silently, and nothing is left; with no
-// signal, a display that never answers is given up after 5 seconds with status 1.
-TEST_F(Simulator, AStuckDisplayHoldsNoEndingSignalBack) {
+// A display that takes the connection and never answers holds no ending signal back: each ends
+// the simulator with 128 + the signal, silently, before the program is started, and nothing is
+// left; with no signal, such a display is given up after 5 seconds with status 1.
+TEST_F(Simulator, ADisplayThatNeverAnswersHoldsNoEndingSignalBack) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        {
-            SCOPED_TRACE("a display that never answers");
-            SilentDisplay silent;
-            ASSERT_TRUE(silent.ready());
-            unlink((dir + "/info").c_str());
-            pid_t simulator = start(silent.display().c_str());
-            ASSERT_TRUE(silent.connected(std::chrono::seconds(30))) << readFile(dir + "/err");
-            kill(simulator, signal);
-            EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
-            EXPECT_EQ(readFile(dir + "/err"), "");
-            EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
-            EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
-                << "the device folder is left in " << tmp;
-        }
-        {
-            SCOPED_TRACE("its X server stopped");
-            VirtualScreen x("640x480x24");
-            if (!x.ready()) OSTRA_CANNOT_RUN("Xvfb did not start");
-            unlink((dir + "/info").c_str());
-            pid_t simulator = start(x.display().c_str());
-            pid_t program;
-            std::string folder;
-            ASSERT_TRUE(programStarted(program, folder)) << readFile(dir + "/err");
-            x.stop();
-            kill(simulator, signal);
-            EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
-            EXPECT_EQ(readFile(dir + "/err"), "");
-            expectNothingLeft(program);
-        }
+        SilentDisplay silent;
+        ASSERT_TRUE(silent.ready());
+        pid_t simulator = start(silent.display().c_str());
+        ASSERT_TRUE(silent.connected(std::chrono::seconds(30))) << readFile(dir + "/err");
+        kill(simulator, signal);
+        EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
+        EXPECT_EQ(readFile(dir + "/err"), "");
+        EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
+        EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
+            << "the device folder is left in " << tmp;
     }
     SilentDisplay silent;
     ASSERT_TRUE(silent.ready());

@@ -40,7 +40,8 @@ class Simulator : public ::testing::Test {
         ASSERT_NE(dir, "");
         tmp = dir + "/tmp"; // the simulator's TMPDIR: its device folder goes here
         ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((dir + "/runtime").c_str(), 0700), 0);
+        runtime = dir + "/runtime";
+        ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
@@ -49,7 +50,7 @@ class Simulator : public ::testing::Test {
                 {"WAYLAND_DISPLAY", nullptr},
                 {"SDL_VIDEODRIVER", nullptr},
                 {"TMPDIR", tmp.c_str()},
-                {"XDG_RUNTIME_DIR", (dir + "/runtime").c_str()},
+                {"XDG_RUNTIME_DIR", runtime.c_str()},
                 {"LSAN_OPTIONS", "detect_leaks=0"},
                 OneDrawingThread};
     }
@@ -77,7 +78,7 @@ class Simulator : public ::testing::Test {
             << "the device folder is left in " << tmp;
     }
 
-    std::string dir, tmp;
+    std::string dir, tmp, runtime;
 };
 
 TEST_F(Simulator, HelpPrintsTheUsageAndStartsNothing) {
@@ -159,10 +160,31 @@ TEST_F(Simulator, ADisplayThatNeverAnswersHoldsNoEndingSignalBack) {
         EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
             << "the device folder is left in " << tmp;
     }
+    // The request carries the user's cookie for that display from the authority file, as the
+    // X library's own would: a server that checks it (ssh's forwarding) has nothing to report.
     SilentDisplay silent;
     ASSERT_TRUE(silent.ready());
-    pid_t simulator = start(silent.display().c_str());
+    const std::string cookie = "0123456789abcdef", number = silent.display().substr(1);
+    const std::string authority = dir + "/Xauthority";
+    char host[256] = "";
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    auto counted = [](const std::string& field) {
+        return std::string{char(field.size() >> 8), char(field.size() & 0xFF)} + field;
+    };
+    std::ofstream(authority, std::ios::binary)
+        << std::string{char(1), char(0)} << counted(host) << counted(number)
+        << counted("MIT-MAGIC-COOKIE-1") << counted(cookie);
+    std::vector<Env> env = environment(silent.display().c_str());
+    env.push_back({"XAUTHORITY", authority.c_str()});
+    pid_t simulator =
+        spawn({OSTRA_SIM, "sh", "-c", "exec sleep 600"}, env, dir, dir + "/out", dir + "/err");
     ASSERT_TRUE(silent.connected(std::chrono::seconds(30)));
+    // 12 bytes of set-up, the protocol's name in 20 (18 and two of padding), the cookie in 16.
+    const std::string request = silent.received(48, std::chrono::seconds(10));
+    ASSERT_EQ(request.size(), 48u);
+    EXPECT_EQ(request.substr(0, 12), std::string("l\0\x0b\0\0\0\x12\0\x10\0\0\0", 12));
+    EXPECT_EQ(request.substr(12, 18), "MIT-MAGIC-COOKIE-1");
+    EXPECT_EQ(request.substr(32), cookie);
     EXPECT_EQ(finish(simulator, PromptEnd), 1);
     EXPECT_EQ(readFile(dir + "/err"),
               "ostra-sim: Couldn't initialize SDL: the display at DISPLAY=" + silent.display() +

@@ -236,6 +236,22 @@ class SilentDisplay {
         return true;
     }
 
+    // What the last client connected has sent, read until it has sent size bytes or timeout.
+    std::string received(size_t size, std::chrono::milliseconds timeout) {
+        std::string got;
+        if (taken_.empty()) return got;
+        auto end = Clock::now() + timeout;
+        while (got.size() < size && Clock::now() < end) {
+            pollfd p = {taken_.back(), POLLIN, 0};
+            if (poll(&p, 1, 50) != 1) continue;
+            char buffer[256];
+            ssize_t n = recv(taken_.back(), buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+        return got;
+    }
+
   private:
     int fd_ = -1;
     std::string display_;

@@ -143,22 +143,33 @@ TEST_F(Simulator, HoweverItEndsItsProgramAndDevicesGoWithIt) {
     }
 }
 
-// A display that takes the connection and never answers holds no ending signal back: each ends
-// the simulator with 128 + the signal, silently, before the program is started, and nothing is
-// left; with no signal, such a display is given up after 5 seconds with status 1.
+// A display that takes the connection and never answers holds no ending signal back, nor one
+// that answers the simulator's question and then hangs on the X library's own connection: each
+// signal ends the simulator with 128 + the signal, silently, before the program is started, and
+// nothing is left; with no signal, a display that never answers is given up after 5 seconds
+// with status 1.
 TEST_F(Simulator, ADisplayThatNeverAnswersHoldsNoEndingSignalBack) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        SilentDisplay silent;
-        ASSERT_TRUE(silent.ready());
-        pid_t simulator = start(silent.display().c_str());
-        ASSERT_TRUE(silent.connected(std::chrono::seconds(30))) << readFile(dir + "/err");
-        kill(simulator, signal);
-        EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
-        EXPECT_EQ(readFile(dir + "/err"), "");
-        EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
-        EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
-            << "the device folder is left in " << tmp;
+        for (bool firstAnswered : {false, true}) {
+            // firstAnswered: the server answered the first connection, the simulator's question,
+            // and hangs on the next, that of the X library.
+            SCOPED_TRACE(strsignal(signal));
+            SCOPED_TRACE(firstAnswered ? "hung after the first connection" : "never answers");
+            SilentDisplay silent;
+            ASSERT_TRUE(silent.ready());
+            pid_t simulator = start(silent.display().c_str());
+            const auto Patience = std::chrono::seconds(30);
+            if (firstAnswered) {
+                ASSERT_TRUE(silent.connected(Patience, true)) << readFile(dir + "/err");
+            }
+            ASSERT_TRUE(silent.connected(Patience)) << readFile(dir + "/err");
+            kill(simulator, signal);
+            EXPECT_EQ(finish(simulator, PromptEnd), 128 + signal);
+            EXPECT_EQ(readFile(dir + "/err"), "");
+            EXPECT_EQ(readFile(dir + "/info"), "") << "the program was started";
+            EXPECT_TRUE(waitFor([&] { return entries(tmp) == 0; }, PromptEnd))
+                << "the device folder is left in " << tmp;
+        }
     }
     // The request carries the user's cookie for that display from the authority file, as the
     // X library's own would: a server that checks it (ssh's forwarding) has nothing to report.

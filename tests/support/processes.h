@@ -226,12 +226,19 @@ class SilentDisplay {
     const std::string& display() const { return display_; }
 
     // Waits for a client to connect and keeps the connection open, unanswered; false when none
-    // came within timeout.
-    bool connected(std::chrono::milliseconds timeout) {
+    // came within timeout. With answer, this one connection gets a byte (a refusal's first) and
+    // is closed instead, so that only the next one finds the server hung.
+    bool connected(std::chrono::milliseconds timeout, bool answer = false) {
         pollfd p = {fd_, POLLIN, 0};
         if (poll(&p, 1, int(timeout.count())) != 1) return false;
         int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) return false;
+        if (answer) {
+            const char refused = 0;
+            bool sent = send(c, &refused, 1, MSG_NOSIGNAL) == 1;
+            close(c);
+            return sent;
+        }
         taken_.push_back(c);
         return true;
     }

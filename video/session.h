@@ -3,7 +3,8 @@
 // program to end turned into a flag that its event loop reads.
 //
 // Used by the designer and the handheld simulator. One thread; the signal handler only stores
-// the signal's number.
+// the signal's number and starts a timer, whose handler only shuts a socket down or ends the
+// process.
 #ifndef OSTRA_SESSION_H
 #define OSTRA_SESSION_H
 
@@ -30,12 +31,13 @@ void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()
 // its own path, at a point of its choosing. A system call that such a signal interrupts is not
 // restarted (it fails with EINTR), so a wait on a pipe or a FIFO cannot hold the end back; reads
 // and writes of regular files are never cut short by a signal.
-// The display cannot hold the end back either: when the program is still there 200 ms after
-// such a signal, its X connection is shut down, so that a wait on a display that does not answer
-// (a stopped X server) fails, and the process ends as Session_EndOnLostDisplay ends it (cleanUp
-// called) but silently and with status (Session_SignalStatus: 128 + the signal's number); while
-// the connection is still being made it simply ends with status. Work that does not wait on the
-// display, a save say, completes first. The timer uses the real-time signal SIGRTMIN + 4.
+// The display cannot hold the end back either. status is what the process ends with where its
+// own path is blocked by the display: a number, or Session_SignalStatus for 128 + the signal's
+// number. When the program is still there 200 ms after the first such signal, its X connection
+// is shut down, so that a wait on a display that does not answer (a stopped X server) fails, and
+// the process ends as Session_EndOnLostDisplay ends it (cleanUp called) but silently and with
+// status; while the connection is still being made it simply ends with status. Work that does
+// not wait on the display, a save say, completes first. The timer signals with SIGRTMIN + 4.
 void Session_CatchEndSignals(int status);
 constexpr int Session_SignalStatus = -1;
 // The last of those signals that came since the previous call, or 0 when none came.

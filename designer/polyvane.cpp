@@ -132,8 +132,9 @@ void ReadTexList() {
     // textures that the saved models of the user refer to by slot number (texlist.h).
     TexList list;
     if (int reason = TexList_Read(TextureList, list)) {
-        std::fprintf(stderr, "Couldn't open %s: %s; the texture slots stay empty\n", TextureList,
-                     SafeFile_Reason(reason));
+        std::fprintf(stderr, "Couldn't %s %s: %s; the texture slots stay empty\n",
+                     reason == TexList_NameTooLong ? "read" : "open", TextureList,
+                     TexList_Reason(reason));
         return;
     }
     TexList_LoadInto(list, Texture, loadTexture, nullptr);
@@ -223,7 +224,7 @@ void EndProgram() {
 
 int PolyvaneMain() {
     std::atexit(SDL_Quit);
-    Session_CatchEndSignals();
+    Session_CatchEndSignals(0); // an ending signal is a quit request: status 0
     StartUp();
     RunMainLoop();
     EndProgram();

@@ -9,26 +9,13 @@
 
 #include "safefiles.h"
 
+static_assert(TexList_NameMax == SafeFile_PathMax - 1, "a name is at most a path");
+static_assert(TexList_NameTooLong != SafeFile_NotRegular &&
+                  TexList_NameTooLong != SafeFile_PathTooLong &&
+                  TexList_NameTooLong != SafeFile_TooManyLinks,
+              "a reason of its own");
+
 namespace {
-
-// A word of any length, grown as it is read.
-struct Word {
-    char* text = nullptr;
-    size_t length = 0, capacity = 0;
-
-    bool add(char c) {
-        if (length + 1 >= capacity) {
-            size_t grown = capacity ? capacity * 2 : 64;
-            char* more = static_cast<char*>(realloc(text, grown));
-            if (!more) return false;
-            text = more;
-            capacity = grown;
-        }
-        text[length++] = c;
-        text[length] = '\0';
-        return true;
-    }
-};
 
 // Only the word's first three characters, and no more than it has, are compared.
 bool endsList(const char* word, size_t length) {
@@ -57,6 +44,25 @@ char* fileFor(const char* path, const char* name, size_t length) {
     return file;
 }
 
+// Two word buffers, so that the word before the one being read is still at hand when the file
+// ends; a word never grows past TexList_NameMax characters.
+struct Words {
+    char text[2][TexList_NameMax + 1];
+    size_t length[2] = {0, 0};
+    int current = 0;
+    bool any = false; // a whole word has been read
+
+    char* word() { return text[current]; }
+    size_t& size() { return length[current]; }
+    void next() {
+        any = true;
+        current ^= 1;
+        length[current] = 0;
+    }
+    const char* last() const { return any ? text[current ^ 1] : ""; }
+    size_t lastLength() const { return any ? length[current ^ 1] : 0; }
+};
+
 } // namespace
 
 int TexList_Read(const char* path, TexList& list) {
@@ -65,39 +71,54 @@ int TexList_Read(const char* path, TexList& list) {
     FILE* in = SafeFile_FOpenRead(path, &reason);
     if (!in) return reason;
 
-    Word word;
+    Words* words = static_cast<Words*>(malloc(sizeof(Words)));
+    if (!words) {
+        fclose(in);
+        return ENOMEM;
+    }
+    *words = Words();
     int c;
     // One character past the end of the file flushes the last word.
     do {
-        c = fgetc(in);
+        c = getc(in);
         if (c != EOF && !isspace(c)) {
-            if (!word.add(char(c))) reason = ENOMEM;
+            size_t& size = words->size();
+            if (size == TexList_NameMax) {
+                reason = TexList_NameTooLong; // read no further: the word may run on for ever
+                break;
+            }
+            words->word()[size++] = char(c);
             continue;
         }
-        if (word.length == 0) continue;
-        free(list.last);
-        list.last = copyOf(word.text, word.length);
-        if (!list.last) reason = ENOMEM;
-        if (endsList(word.text, word.length)) break;
+        if (words->size() == 0) continue;
+        char* word = words->word();
+        size_t length = words->size();
+        word[length] = '\0';
+        words->next();
+        if (endsList(word, length)) break;
         if (list.count < TexList_Slots) {
             int slot = list.count++;
-            list.names[slot] = copyOf(word.text, word.length);
-            list.files[slot] = fileFor(path, word.text, word.length);
+            list.names[slot] = copyOf(word, length);
+            list.files[slot] = fileFor(path, word, length);
             if (!list.names[slot] || !list.files[slot]) reason = ENOMEM;
         } else {
             list.ignored++;
         }
-        word.length = 0;
     } while (c != EOF && !reason);
     if (!reason && ferror(in)) reason = errno ? errno : EIO;
     fclose(in);
-    free(word.text);
-    if (!reason && !list.last) {
-        list.last = copyOf("", 0);
+    if (!reason) {
+        list.last = copyOf(words->last(), words->lastLength());
         if (!list.last) reason = ENOMEM;
     }
+    free(words);
     if (reason) TexList_Free(list);
     return reason;
+}
+
+const char* TexList_Reason(int reason) {
+    if (reason == TexList_NameTooLong) return "it holds a word longer than any path (4095 bytes)";
+    return SafeFile_Reason(reason);
 }
 
 void TexList_Free(TexList& list) {

@@ -6,9 +6,11 @@
 // The format: file names separated by white space (any mix of spaces, tabs and line breaks,
 // blank lines included) for slots 0, 1, 2 ..., ended by the first word that agrees with "end"
 // over its own first one to three characters (e, en, end, endwall.raw ...), or by the end of
-// the file. Names are read whole, of any length. Only 64 slots exist: later names are counted,
-// not kept. A name is found from the list's folder: "textures/brick.raw" in
-// "workspace/Polyvane.txt" is the file "workspace/textures/brick.raw"; a name starting with
+// the file. A name is at most TexList_NameMax bytes, the longest path the system takes: a longer
+// word refuses the whole list, and reading stops there, so a runaway word costs no more than
+// that much memory and reading. Only 64 slots exist: later names are counted, not kept. A name is
+// found from the list's folder: "textures/brick.raw" in "workspace/Polyvane.txt" is the file
+// "workspace/textures/brick.raw"; a name starting with
 // '/' stands as it is.
 //
 // What every program does with the list, so it is said once here: slot n takes the n-th name
@@ -21,6 +23,10 @@
 
 constexpr int TexList_Slots = 64;
 constexpr int TexList_Texels = 32 * 32; // RGB565 texels of one slot
+constexpr int TexList_NameMax = 4095;   // bytes of a name: PATH_MAX less its terminating zero
+
+// The reason TexList_Read gives for a word longer than TexList_NameMax.
+constexpr int TexList_NameTooLong = -16;
 
 struct TexList {
     int count;                  // names read for slots 0 .. count-1, at most 64
@@ -32,9 +38,12 @@ struct TexList {
 };
 
 // Reads the list at path, which is opened without blocking and must be a regular file. 0, or
-// the reason as SafeFile_Reason tells it (ENOENT, EISDIR for a folder, SafeFile_NotRegular,
-// ENOMEM ...); on failure list holds no names and needs no TexList_Free.
+// the reason (ENOENT, EISDIR for a folder, SafeFile_NotRegular, TexList_NameTooLong, ENOMEM ...);
+// on failure list holds no names and needs no TexList_Free. The file is read a buffer at a time
+// and never further than its end marker or its first overlong word.
 int TexList_Read(const char* path, TexList& list);
+// The text for a reason of TexList_Read: "it holds a word longer than ...", or SafeFile_Reason's.
+const char* TexList_Reason(int reason);
 // Frees the names; list then holds none.
 void TexList_Free(TexList& list);
 

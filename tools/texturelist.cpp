@@ -15,8 +15,9 @@ namespace ostra {
 int readTextureList(const std::string& path, TextureList& list, std::string& error) {
     TexList read;
     if (int reason = TexList_Read(path.c_str(), read)) {
-        error = format("cannot open the texture list %s: %s", shown(path).c_str(),
-                       SafeFile_Reason(reason));
+        error = format("cannot %s the texture list %s: %s",
+                       reason == TexList_NameTooLong ? "read" : "open", shown(path).c_str(),
+                       TexList_Reason(reason));
         return StatusUnreadable;
     }
     list = TextureList();

@@ -2,15 +2,21 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <SDL/SDL.h>
+#include <SDL/SDL_syswm.h>
+
+#include "displayprobe.h"
 
 namespace {
 
@@ -36,12 +42,59 @@ const char* lostMessage = nullptr;
 int lostStatus = 1;
 void (*lostCleanUp)() = nullptr;
 
+// ---- ending while the display does not answer ----
+
+// The status of an end by signal: a number, or Session_SignalStatus.
+int signalStatus = 0;
+// The last ending signal that came; unlike endSignal, never taken back.
+volatile sig_atomic_t endingSignal = 0;
+// While the X connection is being made nothing else is under way, so a held end just ends.
+volatile sig_atomic_t connecting = 0;
+// The X connection once it is made, or -1.
+volatile sig_atomic_t displayFd = -1;
+
+int statusFor(int signal) {
+    return signalStatus == Session_SignalStatus ? 128 + signal : signalStatus;
+}
+
+// Fires GraceMs after an ending signal if the program is still there: it is then held in a wait
+// on the display. Shutting the connection down makes that wait fail, and Xlib's lost-connection
+// handler ends the process with the signal's status; work that does not wait on the display (a
+// save) completes first.
+constexpr long GraceMs = 200;
+const int GraceSignal = SIGRTMIN + 4;
+timer_t graceTimer;
+bool graceTimerMade = false;
+
+void onGraceOver(int) {
+    if (displayFd >= 0)
+        shutdown(displayFd, SHUT_RDWR);
+    else if (connecting)
+        _exit(statusFor(endingSignal));
+}
+
+// Started by the first ending signal only: one that follows cannot put the end off.
+volatile sig_atomic_t graceStarted = 0;
+
+void startGrace() {
+    if (!graceTimerMade || graceStarted || (displayFd < 0 && !connecting)) return;
+    graceStarted = 1;
+    itimerspec once = {};
+    once.it_value.tv_nsec = GraceMs * 1000000;
+    timer_settime(graceTimer, 0, &once, nullptr);
+}
+
 // Xlib's handler type, with the display taken as an opaque pointer.
 using IOErrorHandler = int (*)(void*);
 
 int onLostConnection(void*) {
     // Xlib's own handler would call exit, whose handlers include SDL's shut-down, which waits on
-    // this very connection for ever.
+    // this very connection for ever. An ending signal that the display held back ends the
+    // process as that signal would, without a word: the connection was shut down here.
+    if (endingSignal) {
+        if (lostCleanUp) lostCleanUp();
+        _exit(statusFor(endingSignal));
+    }
     if (lostMessage) {
         ssize_t ignored = write(2, lostMessage, std::strlen(lostMessage));
         ignored = write(2, "\n", 1);
@@ -56,14 +109,37 @@ std::atomic<int> endSignal{0};
 
 void recordEndSignal(int signal) {
     endSignal = signal;
+    endingSignal = signal;
+    startGrace();
 }
 
 } // namespace
 
 int Session_InitVideo() {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) return -1;
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const bool x11 = (!wanted || !*wanted || askedFor("x11")) && display && *display;
+    if (x11) {
+        connecting = 1;
+        DisplayProbe answer = DisplayProbe_Ask(display, Session_ConnectTimeoutMs, &endingSignal);
+        if (answer == DisplayProbe::Stopped) std::exit(statusFor(endingSignal));
+        if (answer == DisplayProbe::Silent) {
+            connecting = 0;
+            SDL_SetError("the display at DISPLAY=%s did not answer within %d seconds", display,
+                         Session_ConnectTimeoutMs / 1000);
+            return -1;
+        }
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        connecting = 0;
+        return -1;
+    }
     char name[32] = "";
-    if (!SDL_VideoDriverName(name, sizeof name)) return 0;
+    if (!SDL_VideoDriverName(name, sizeof name)) {
+        connecting = 0;
+        return 0;
+    }
+    if (std::strcmp(name, "x11") != 0) connecting = 0;
     for (const char* unseen : Unseen) {
         if (std::strcmp(name, unseen) != 0 || askedFor(unseen)) continue;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -84,20 +160,44 @@ int Session_InitVideo() {
 void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()) {
     // SDL loads the X library itself when it drives X; only then is there a connection to watch.
     void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11) return;
+    if (!x11) {
+        connecting = 0;
+        return;
+    }
     using SetHandler = IOErrorHandler (*)(IOErrorHandler);
     auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
     lostMessage = message;
     lostStatus = status;
     lostCleanUp = cleanUp;
     if (set) set(onLostConnection);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The connection that an ending signal shuts down when the display holds the end back.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    using ConnectionNumber = int (*)(Display*);
+    auto number = reinterpret_cast<ConnectionNumber>(dlsym(x11, "XConnectionNumber"));
+    if (set && number && SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11)
+        displayFd = number(info.info.x11.display);
+#endif
+    connecting = 0;
     // A write to a connection that the server has closed would otherwise end the process by
     // SIGPIPE, without a word, before the handler above could run.
     signal(SIGPIPE, SIG_IGN);
     dlclose(x11); // SDL still holds the library
 }
 
-void Session_CatchEndSignals() {
+void Session_CatchEndSignals(int status) {
+    signalStatus = status;
+    if (!graceTimerMade) {
+        struct sigaction grace = {};
+        grace.sa_handler = onGraceOver;
+        sigemptyset(&grace.sa_mask);
+        sigaction(GraceSignal, &grace, nullptr);
+        sigevent event = {};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = GraceSignal;
+        graceTimerMade = timer_create(CLOCK_MONOTONIC, &event, &graceTimer) == 0;
+    }
     struct sigaction action = {};
     action.sa_handler = recordEndSignal;
     action.sa_flags = 0; // no restart: a call blocked on a pipe or a FIFO returns and lets go

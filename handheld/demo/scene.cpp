@@ -104,7 +104,7 @@ int LoadTextureList(const char* path) {
     int reason = TexList_Read(path, list);
     if (reason) {
         fprintf(stderr, "ostra-demo: no texture list %s (%s); textured triangles stay black\n",
-                path, SafeFile_Reason(reason));
+                path, TexList_Reason(reason));
         return 0;
     }
     if (list.ignored > 0)

@@ -172,9 +172,15 @@ class Devices {
         const std::string p = path(file);
         int fd = open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) return fail("cannot create", p);
-        void* at = ftruncate(fd, static_cast<off_t>(length)) == 0
-                       ? mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                       : MAP_FAILED;
+        // Every block is taken now: a shared mapping of a file with holes gets its pages only
+        // when they are first written, and on a full file system that write kills the writer
+        // with SIGBUS, the simulator and the program alike.
+        if (int reason = posix_fallocate(fd, 0, static_cast<off_t>(length))) {
+            close(fd);
+            errno = reason;
+            return fail("cannot make room for", p);
+        }
+        void* at = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
         if (at == MAP_FAILED) return fail("cannot map", p);
         mapping = at;
@@ -504,7 +510,7 @@ int main(int argc, char** argv) {
         fputs(Usage, stderr);
         return 1;
     }
-    Session_CatchEndSignals();
+    Session_CatchEndSignals(Session_SignalStatus);
     if (!setUp(options)) return cleanUp(1);
 
     running.child = startProgram(options.program, running.devices);

@@ -113,7 +113,7 @@ TEST_F(QuitRequests, EndEveryModalCommandUnfinished) {
 }
 
 TEST_F(QuitRequests, EndingSignalsEndThePreviewAndTheMainLoop) {
-    Session_CatchEndSignals();
+    Session_CatchEndSignals(0);
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         resetDesigner();

@@ -335,6 +335,45 @@ TEST_F(RealProgram, EndsWithStatusFourWhenItsDisplayGoesAway) {
     }
 }
 
+// A display that does not answer holds no ending signal back: one that takes the connection and
+// never answers, and the designer's own X server stopped under it. Each signal ends it with
+// status 0, silently; with no signal, a display that never answers is given up after 5 seconds.
+TEST_F(RealProgram, AStuckDisplayHoldsNoEndingSignalBack) {
+    std::string work = dir + "/work";
+    if (!makeWorkspace(work)) OSTRA_CANNOT_RUN("no generated workspace (" MAKE_WORKSPACE ")");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        {
+            SCOPED_TRACE("a display that never answers");
+            SilentDisplay silent;
+            ASSERT_TRUE(silent.ready());
+            pid_t designer = spawn({POLYVANE}, onDisplay(silent.display()), work, "", err);
+            ASSERT_TRUE(silent.connected(std::chrono::seconds(30))) << readFile(err);
+            kill(designer, signal);
+            EXPECT_EQ(finish(designer, PromptEnd), 0);
+            EXPECT_EQ(readFile(err), "");
+        }
+        {
+            SCOPED_TRACE("its X server stopped");
+            std::unique_ptr<VirtualScreen> x;
+            pid_t designer;
+            ASSERT_NO_FATAL_FAILURE(startShown(work, x, designer));
+            if (IsSkipped()) return;
+            x->stop();
+            kill(designer, signal);
+            EXPECT_EQ(finish(designer, PromptEnd), 0);
+            EXPECT_EQ(readFile(err), "");
+        }
+    }
+    SilentDisplay silent;
+    ASSERT_TRUE(silent.ready());
+    pid_t designer = spawn({POLYVANE}, onDisplay(silent.display()), work, "", err);
+    ASSERT_TRUE(silent.connected(std::chrono::seconds(30))) << readFile(err);
+    EXPECT_EQ(finish(designer, PromptEnd), 1);
+    EXPECT_EQ(readFile(err), "Couldn't initialize SDL: the display at DISPLAY=" + silent.display() +
+                                 " did not answer within 5 seconds\n");
+}
+
 // An ending signal during the turning preview, a modal command that used to swallow the quit
 // request, ends the designer as a window close does: at once and with status 0.
 TEST_F(RealProgram, EndingSignalsEndTheTurningPreviewAndTheProgram) {

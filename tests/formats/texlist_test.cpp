@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ TEST_F(TextureList, SixtyFourSlotsAndTheLastWord) {
         {"", 0, 0, ""},
         {"  \n\t ", 0, 0, ""},
         {"en", 0, 0, "en"},
-        {"a.raw " + std::string(5000, 'n') + " end", 2, 0, "end"}, // names of any length
+        {"a.raw " + std::string(TexList_NameMax, 'n') + " end", 2, 0, "end"}, // the longest name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contents.substr(0, 40));
@@ -80,6 +81,45 @@ TEST_F(TextureList, SixtyFourSlotsAndTheLastWord) {
         TexList_Free(list);
         EXPECT_EQ(list.count, 0);
     }
+}
+
+// How many bytes this process has read from files so far, as the kernel counts them.
+long long bytesRead() {
+    FILE* io = std::fopen("/proc/self/io", "r");
+    if (!io) return -1;
+    char line[128];
+    long long n = -1;
+    while (std::fgets(line, sizeof line, io))
+        if (std::sscanf(line, "rchar: %lld", &n) == 1) break;
+    std::fclose(io);
+    return n;
+}
+
+// A word longer than any path refuses the list, and nothing after its first 4096 bytes is read,
+// however long it runs: here 64 MiB of one word, as a file of zero bytes (no white space).
+TEST_F(TextureList, AWordLongerThanAnyPathRefusesTheListUnread) {
+    const std::string overlong(TexList_NameMax + 1, 'n');
+    for (const std::string& contents : {overlong, "a.raw b.raw " + overlong + " end"}) {
+        TexList list;
+        EXPECT_EQ(read(contents, list), TexList_NameTooLong);
+        EXPECT_EQ(list.count, 0);
+        EXPECT_EQ(list.last, nullptr);
+    }
+    EXPECT_NE(std::string(TexList_Reason(TexList_NameTooLong)).find("longer than any path"),
+              std::string::npos);
+
+    const std::string huge = folder.path("huge.txt");
+    const long long Size = 64ll << 20;
+    FILE* f = std::fopen(huge.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), Size), 0);
+    std::fclose(f);
+    const long long before = bytesRead();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    TexList list;
+    EXPECT_EQ(TexList_Read(huge.c_str(), list), TexList_NameTooLong);
+    const long long read = bytesRead() - before;
+    EXPECT_LT(read, 1 << 20) << "read " << read << " bytes of a " << Size << "-byte word";
 }
 
 // A folder is told like a missing list; a FIFO is refused without waiting for a writer.

@@ -1,5 +1,6 @@
 // The demo's model preparation: culling normals that the engine's culling keeps exactly the
 // faces towards the viewer with, fitting, the texture list and the font's cells.
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <cstring>
@@ -200,6 +201,17 @@ TEST(DemoTextures, TheListLoadsSlotsUpToItsEndWord) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadTextureList("/nonexistent/ostra/Polyvane.txt"), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Polyvane.txt"), std::string::npos);
+
+    // A word longer than any path refuses the list, with one line.
+    memset(Texture, 0, 2 * 2048);
+    ScratchFile overlong("list.txt");
+    const std::string text = std::string(a.path()) + " " + std::string(4096, 'n') + " end";
+    overlong.write(std::vector<uint8_t>(text.begin(), text.end()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadTextureList(overlong.path()), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("a word longer than any path"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(DemoFont, CellsComeFromThePictureSize) {

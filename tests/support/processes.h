@@ -8,11 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -176,13 +180,89 @@ class VirtualScreen {
     void end(int signal) {
         if (pid_ <= 0) return;
         kill(pid_, signal);
+        kill(pid_, SIGCONT); // a stopped server takes the signal too
         finish(pid_, std::chrono::seconds(10));
         pid_ = -1;
+    }
+    // Stops the server (SIGSTOP): it keeps its connections and answers none of them.
+    void stop() {
+        if (pid_ > 0) kill(pid_, SIGSTOP);
     }
 
   private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// A display that takes connections and never answers them, as a hung X server does: a socket
+// listening where X clients look for display :N (the abstract name "/tmp/.X11-unix/XN", tried
+// before the file of that name), on a number of its own.
+class SilentDisplay {
+  public:
+    SilentDisplay() {
+        for (int n = 700; n < 800 && fd_ < 0; n++) {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::memcpy(address.sun_path + 1, name.c_str(), name.size());
+            const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(fd, 16) == 0 && ::access(name.c_str(), F_OK) != 0) {
+                fd_ = fd;
+                display_ = ":" + std::to_string(n);
+            } else if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    ~SilentDisplay() {
+        for (int c : taken_) close(c);
+        if (fd_ >= 0) close(fd_);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+    bool ready() const { return fd_ >= 0; }
+    const std::string& display() const { return display_; }
+
+    // Waits for a client to connect and keeps the connection open, unanswered; false when none
+    // came within timeout. With answer, this one connection gets a byte (a refusal's first) and
+    // is closed instead, so that only the next one finds the server hung.
+    bool connected(std::chrono::milliseconds timeout, bool answer = false) {
+        pollfd p = {fd_, POLLIN, 0};
+        if (poll(&p, 1, int(timeout.count())) != 1) return false;
+        int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return false;
+        if (answer) {
+            const char refused = 0;
+            bool sent = send(c, &refused, 1, MSG_NOSIGNAL) == 1;
+            close(c);
+            return sent;
+        }
+        taken_.push_back(c);
+        return true;
+    }
+
+    // What the last client connected has sent, read until it has sent size bytes or timeout.
+    std::string received(size_t size, std::chrono::milliseconds timeout) {
+        std::string got;
+        if (taken_.empty()) return got;
+        auto end = Clock::now() + timeout;
+        while (got.size() < size && Clock::now() < end) {
+            pollfd p = {taken_.back(), POLLIN, 0};
+            if (poll(&p, 1, 50) != 1) continue;
+            char buffer[256];
+            ssize_t n = recv(taken_.back(), buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+        return got;
+    }
+
+  private:
+    int fd_ = -1;
+    std::string display_;
+    std::vector<int> taken_;
 };
 
 } // namespace processes

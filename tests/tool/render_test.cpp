@@ -298,3 +298,22 @@ TEST_F(Render, RefusesBadOptionsAndModelsItCannotDraw) {
 }
 
 } // namespace
+
+namespace {
+
+// A list of one runaway word (1 GiB of zero bytes, no white space, a file with no blocks) is
+// refused after its first 4096 bytes: one line, and the tool holds not even half the word.
+TEST_F(Render, AListWordLongerThanAnyPathIsRefusedUnread) {
+    writeBytes("m.vxm", wedge(0xF800));
+    { std::ofstream(path("list.txt"), std::ios::binary) << ""; }
+    ASSERT_EQ(truncate(path("list.txt").c_str(), 1ll << 30), 0);
+    ToolRun r = run({"render", path("m.vxm"), path("out.png"), "--textures", path("list.txt")});
+    EXPECT_EQ(r.status, Unreadable) << r.err;
+    EXPECT_NE(r.err.find("cannot read the texture list"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("a word longer than any path (4095 bytes)"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_LT(r.peakKiB, 512 * 1024);
+    EXPECT_FALSE(exists("out.png"));
+}
+
+} // namespace

@@ -16,13 +16,12 @@
 // 6 right, 7 up-right, 8 START, 9 SELECT, 10 L, 11 R, 12 A, 13 B, 14 X, 15 Y, 16 volume up,
 // 17 volume down, 18 the stick pressed.
 const PageKey PageKeys[] = {
-    {"ArrowUp", 0},      {"ArrowDown", 4},    {"ArrowLeft", 2},       {"ArrowRight", 6},
-    {"Numpad8", 0},      {"Numpad2", 4},      {"Numpad4", 2},         {"Numpad6", 6},
-    {"Numpad7", 1},      {"Numpad9", 7},      {"Numpad1", 3},         {"Numpad3", 5},
-    {"Numpad5", 18},     {"KeyA", 12},        {"KeyB", 13},           {"KeyX", 14},
-    {"KeyY", 15},        {"KeyL", 10},        {"KeyR", 11},           {"Enter", 8},
-    {"Space", 9},        {"NumpadAdd", 16},   {"Equal", 16},          {"Minus", 17},
-    {"NumpadSubtract", 17}, {"KeyC", 18},
+    {"ArrowUp", 0}, {"ArrowDown", 4},  {"ArrowLeft", 2}, {"ArrowRight", 6}, {"Numpad8", 0},
+    {"Numpad2", 4}, {"Numpad4", 2},    {"Numpad6", 6},   {"Numpad7", 1},    {"Numpad9", 7},
+    {"Numpad1", 3}, {"Numpad3", 5},    {"Numpad5", 18},  {"KeyA", 12},      {"KeyB", 13},
+    {"KeyX", 14},   {"KeyY", 15},      {"KeyL", 10},     {"KeyR", 11},      {"Enter", 8},
+    {"Space", 9},   {"NumpadAdd", 16}, {"Equal", 16},    {"Minus", 17},     {"NumpadSubtract", 17},
+    {"KeyC", 18},
 };
 const int PageKeyCount = int(sizeof PageKeys / sizeof PageKeys[0]);
 
@@ -175,8 +174,7 @@ EMSCRIPTEN_KEEPALIVE const char* ostra_page_keys() {
     if (table.empty())
         for (const PageKey& k : PageKeys) {
             char pair[48];
-            std::snprintf(pair, sizeof pair, "%s%s=%u", table.empty() ? "" : " ", k.code,
-                          k.bit);
+            std::snprintf(pair, sizeof pair, "%s%s=%u", table.empty() ? "" : " ", k.code, k.bit);
             table += pair;
         }
     return table.c_str();

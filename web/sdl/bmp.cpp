@@ -97,8 +97,8 @@ SDL_Surface* load(SDL_RWops* in) {
         SDL_SetError("Unsupported BMP size %dx%d", int(width), int(height));
         return nullptr;
     }
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, bits < 8 ? 8 : bits,
-                                          rmask, gmask, bmask, 0);
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, bits < 8 ? 8 : bits, rmask,
+                                          gmask, bmask, 0);
     if (!s) return nullptr;
 
     if (bits <= 8) {

@@ -91,8 +91,8 @@ void SDLLayer_FreeFormat(SDL_PixelFormat* format) {
 }
 
 Uint32 SDLLayer_ReadPixel(const SDL_Surface* s, int x, int y) {
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch +
-                     x * s->format->BytesPerPixel;
+    const Uint8* p =
+        static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
     switch (s->format->BytesPerPixel) {
     case 1:
         return p[0];
@@ -263,8 +263,7 @@ Uint32 convert(Uint32 pixel, const SDL_PixelFormat* from, const SDL_PixelFormat*
 }
 
 // A blit of w x h pixels, both rectangles already clipped.
-void lowerBlit(SDL_Surface* src, int sx, int sy, SDL_Surface* dst, int dx, int dy, int w,
-               int h) {
+void lowerBlit(SDL_Surface* src, int sx, int sy, SDL_Surface* dst, int dx, int dy, int w, int h) {
     const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
     const Uint32 key = src->format->colorkey;
     const bool same = sameFormat(src->format, dst->format);
@@ -272,8 +271,7 @@ void lowerBlit(SDL_Surface* src, int sx, int sy, SDL_Surface* dst, int dx, int d
         const int bpp = src->format->BytesPerPixel;
         for (int y = 0; y < h; y++)
             std::memmove(static_cast<Uint8*>(dst->pixels) + (dy + y) * dst->pitch + dx * bpp,
-                         static_cast<const Uint8*>(src->pixels) + (sy + y) * src->pitch +
-                             sx * bpp,
+                         static_cast<const Uint8*>(src->pixels) + (sy + y) * src->pitch + sx * bpp,
                          size_t(w) * size_t(bpp));
         return;
     }
@@ -281,13 +279,14 @@ void lowerBlit(SDL_Surface* src, int sx, int sy, SDL_Surface* dst, int dx, int d
     Uint32 table[256];
     const bool paletted = src->format->palette != nullptr;
     if (paletted)
-        for (Uint32 i = 0; i < 256; i++)
-            table[i] = same ? i : convert(i, src->format, dst->format);
+        for (Uint32 i = 0; i < 256; i++) table[i] = same ? i : convert(i, src->format, dst->format);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             Uint32 p = SDLLayer_ReadPixel(src, sx + x, sy + y);
             if (keyed && p == key) continue;
-            Uint32 out = paletted ? table[p & 0xFF] : same ? p : convert(p, src->format, dst->format);
+            Uint32 out = paletted ? table[p & 0xFF]
+                         : same   ? p
+                                  : convert(p, src->format, dst->format);
             SDLLayer_WritePixel(dst, dx + x, dy + y, out);
         }
 }
@@ -386,13 +385,16 @@ SDL_Surface* SDL_ConvertSurface(SDL_Surface* src, const SDL_PixelFormat* f, Uint
     if (!out) return nullptr;
     if (f->palette && out->format->palette) {
         int n = f->palette->ncolors < 256 ? f->palette->ncolors : 256;
-        std::memcpy(out->format->palette->colors, f->palette->colors, sizeof(SDL_Color) * size_t(n));
+        std::memcpy(out->format->palette->colors, f->palette->colors,
+                    sizeof(SDL_Color) * size_t(n));
     }
     // The whole picture, its colour key not applied: the key goes on to the copy.
     const Uint32 keyed = src->flags & SDL_SRCCOLORKEY;
     src->flags &= ~SDL_SRCCOLORKEY;
     lowerBlit(src, 0, 0, out, 0, 0, src->w, src->h);
     src->flags |= keyed;
-    if (keyed) SDL_SetColorKey(out, SDL_SRCCOLORKEY, convert(src->format->colorkey, src->format, out->format));
+    if (keyed)
+        SDL_SetColorKey(out, SDL_SRCCOLORKEY,
+                        convert(src->format->colorkey, src->format, out->format));
     return out;
 }

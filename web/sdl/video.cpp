@@ -106,8 +106,7 @@ int SDL_Flip(SDL_Surface* s) {
     for (int y = 0; y < s->h; y++) {
         uint16_t* out = &presented[size_t(y) * size_t(s->w)];
         if (rgb565) {
-            std::memcpy(out, static_cast<const Uint8*>(s->pixels) + y * s->pitch,
-                        size_t(s->w) * 2);
+            std::memcpy(out, static_cast<const Uint8*>(s->pixels) + y * s->pitch, size_t(s->w) * 2);
             continue;
         }
         for (int x = 0; x < s->w; x++) {

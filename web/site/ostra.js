@@ -30,11 +30,12 @@
   const shown = (window.ostraPage = {
     presents: 0,         // pictures shown
     firstFrame: null,    // the first picture, RGB565
-    lastFrame: null,     // the latest picture, RGB565
+    lastFrame: new Uint16Array(W * H), // the latest picture, RGB565
     frameHashes: [],     // handheld: FNV-1a of each distinct framebuffer, up to `record`
     ended: null,         // the program's exit status once it ended
     menu: null,          // handheld: the hand-over to the menu program
     synced: 0,           // saves written to the browser's storage
+    kept: () => signature() === stored && !syncing, // every file is in the browser's storage
     started: null,       // performance.now() when main started
     firstPresentAt: null // performance.now() of the first picture
   });
@@ -57,7 +58,7 @@
       shown.firstPresentAt = performance.now();
     }
     shown.presents++;
-    shown.lastFrame = pixels565;
+    shown.lastFrame.set(pixels565);
   }
 
   // ---- the browser's frames ----
@@ -343,6 +344,13 @@
       say("The program stopped with an error: " + what);
     },
   };
+  // The program's end unwinds the program's stack as an exception: the page has said so already.
+  const ending = (e) => {
+    const what = e.reason || e.error;
+    if (what && what.name === "ExitStatus") e.preventDefault();
+  };
+  window.addEventListener("error", ending);
+  window.addEventListener("unhandledrejection", ending);
   say("Loading…");
   const script = document.createElement("script");
   script.src = config.program;

@@ -119,8 +119,8 @@ struct SDL_Surface {
 // A zero-filled surface of w x h pixels of depth 8, 16, 24 or 32 with the given masks (for 8
 // bits a 256-entry palette, the 3-3-2 colour ramp; masks of 0 at 16, 24 or 32 bits mean 5-6-5
 // or 8-8-8). Null, with the reason in SDL_GetError, for another depth or no memory.
-SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 Rmask,
-                                  Uint32 Gmask, Uint32 Bmask, Uint32 Amask);
+SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 Rmask, Uint32 Gmask,
+                                  Uint32 Bmask, Uint32 Amask);
 void SDL_FreeSurface(SDL_Surface* surface);
 int SDL_LockSurface(SDL_Surface* surface);
 void SDL_UnlockSurface(SDL_Surface* surface);

@@ -61,7 +61,7 @@ SDL_Surface* load(SDL_RWops* in) {
         SDL_SetError("Error reading from datastream");
         return nullptr;
     }
-    Uint32 rmask = 0, gmask = 0, bmask = 0;
+    Uint32 rmask = 0, gmask = 0, bmask = 0, amask = 0;
     switch (bits) {
     case 16:
         rmask = 0x7C00;
@@ -69,10 +69,15 @@ SDL_Surface* load(SDL_RWops* in) {
         bmask = 0x001F;
         break;
     case 24:
+        rmask = 0x00FF0000;
+        gmask = 0x0000FF00;
+        bmask = 0x000000FF;
+        break;
     case 32:
         rmask = 0x00FF0000;
         gmask = 0x0000FF00;
         bmask = 0x000000FF;
+        amask = 0xFF000000;
         break;
     case 1:
     case 4:
@@ -97,8 +102,9 @@ SDL_Surface* load(SDL_RWops* in) {
         SDL_SetError("Unsupported BMP size %dx%d", int(width), int(height));
         return nullptr;
     }
+    if (compression == BI_BITFIELDS) amask = 0;
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, bits < 8 ? 8 : bits, rmask,
-                                          gmask, bmask, 0);
+                                          gmask, bmask, amask);
     if (!s) return nullptr;
 
     if (bits <= 8) {
@@ -143,6 +149,16 @@ SDL_Surface* load(SDL_RWops* in) {
                 out[x] = Uint8(row[size_t(x / perByte)] >> shift & mask);
             }
         }
+    }
+    if (amask) {
+        // Writers mostly leave the fourth byte 0: a picture whose every alpha is 0 is opaque.
+        bool transparent = true;
+        for (int y = 0; y < height && transparent; y++)
+            for (int x = 0; x < width && transparent; x++)
+                transparent = static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] == 0;
+        for (int y = 0; y < height && transparent; y++)
+            for (int x = 0; x < width; x++)
+                static_cast<Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] = 0xFF;
     }
     return s;
 }

@@ -30,12 +30,12 @@ void setChannel(Uint32 mask, Uint32& m, Uint8& shift, Uint8& loss) {
     loss = Uint8(8 - (bitCount(mask) > 8 ? 8 : bitCount(mask)));
 }
 
-// An 8-bit channel from a value of 8 - loss bits: shifted up, its top bits repeated below.
+// An 8-bit channel from a value of 8 - loss bits, scaled so that the largest value gives 255
+// (rounded down), as Debian's SDL does.
 Uint8 widen(Uint32 value, int loss) {
     if (loss >= 8) return 0;
-    Uint32 wide = value << loss;
-    for (int bits = 8 - loss; bits < 8; bits += 8 - loss) wide |= wide >> (8 - loss);
-    return Uint8(wide);
+    const Uint32 top = (1u << (8 - loss)) - 1;
+    return Uint8(value * 255 / top);
 }
 
 } // namespace
@@ -76,6 +76,8 @@ SDL_PixelFormat* SDLLayer_NewFormat(int depth, Uint32 r, Uint32 g, Uint32 b, Uin
         b = 0xFFu >> (8 - third);
         a = 0;
     }
+    // Sixteen bits of which only fifteen carry colour make a 15-bit format.
+    if (depth == 16 && bitCount(r | g | b | a) == 15) f->BitsPerPixel = 15;
     setChannel(r, f->Rmask, f->Rshift, f->Rloss);
     setChannel(g, f->Gmask, f->Gshift, f->Gloss);
     setChannel(b, f->Bmask, f->Bshift, f->Bloss);
@@ -162,7 +164,7 @@ void SDL_GetRGB(Uint32 pixel, const SDL_PixelFormat* f, Uint8* r, Uint8* g, Uint
 
 SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 r, Uint32 g,
                                   Uint32 b, Uint32 a) {
-    if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
         SDL_SetError("Unsupported surface depth %d", depth);
         return nullptr;
     }

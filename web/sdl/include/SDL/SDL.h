@@ -79,8 +79,8 @@ struct SDL_PixelFormat {
 // alpha 255.
 Uint32 SDL_MapRGB(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b);
 Uint32 SDL_MapRGBA(const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
-// A pixel's channels widened to 8 bits as SDL 1.2 does: the value shifted up, its top bits
-// repeated in the low ones.
+// A pixel's channels widened to 8 bits: value * 255 / (the channel's largest value), rounded
+// down.
 void SDL_GetRGB(Uint32 pixel, const SDL_PixelFormat* format, Uint8* r, Uint8* g, Uint8* b);
 
 // ---- surfaces ----
@@ -116,9 +116,10 @@ struct SDL_Surface {
 
 #define SDL_MUSTLOCK(surface) 0
 
-// A zero-filled surface of w x h pixels of depth 8, 16, 24 or 32 with the given masks (for 8
+// A zero-filled surface of w x h pixels of depth 8, 15, 16, 24 or 32 with the given masks (for 8
 // bits a 256-entry palette, the 3-3-2 colour ramp; masks of 0 at 16, 24 or 32 bits mean 5-6-5
-// or 8-8-8). Null, with the reason in SDL_GetError, for another depth or no memory.
+// or 8-8-8; 16 bits whose masks hold 15 make a 15-bit format). Null, with the reason in
+// SDL_GetError, for another depth or no memory.
 SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int w, int h, int depth, Uint32 Rmask, Uint32 Gmask,
                                   Uint32 Bmask, Uint32 Amask);
 void SDL_FreeSurface(SDL_Surface* surface);
@@ -134,8 +135,8 @@ int SDL_FillRect(SDL_Surface* destination, SDL_Rect* rect, Uint32 colour);
 bool SDL_SetClipRect(SDL_Surface* surface, const SDL_Rect* rect);
 // Copies source's rect (null: all of it) to destination at destRect's position (null: 0, 0),
 // clipped to the source and the destination's clip rectangle, skipping keyed pixels and
-// converting between formats channel by channel. destRect gets the rectangle drawn.
-// Returns 0, or -1 for a null surface.
+// converting between formats channel by channel (per-pixel alpha is not blended). destRect gets the
+// rectangle drawn. Returns 0, or -1 for a null surface.
 int SDL_UpperBlit(SDL_Surface* source, SDL_Rect* sourceRect, SDL_Surface* destination,
                   SDL_Rect* destRect);
 #define SDL_BlitSurface SDL_UpperBlit
@@ -172,8 +173,9 @@ void SDL_FreeRW(SDL_RWops* stream);
 
 // ---- BMP pictures ----
 // An uncompressed Windows BMP (info header of 40 bytes or more, or the old 12-byte one) of 1,
-// 4, 8 (palette), 16 (5-5-5, or the masks of a BI_BITFIELDS header), 24 or 32 bits (no alpha
-// mask) into a surface of the same depth, top row first. Null with the reason in SDL_GetError
+// 4, 8 (palette), 16 (5-5-5, or the masks of a BI_BITFIELDS header), 24 or
+// 32 bits (alpha in the fourth byte; all of them 0 reads as opaque) into a surface, top row
+// first. Blits copy alpha as it is: they never blend. Null with the reason in SDL_GetError
 // for anything else or a short file. freeSource not 0: the stream is closed in any case.
 SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* source, int freeSource);
 #define SDL_LoadBMP(file) SDL_LoadBMP_RW(SDL_RWFromFile(file, "rb"), 1)

@@ -29,6 +29,7 @@
   const record = Number(params.get("record") || 0); // distinct handheld frames to keep
   const shown = (window.ostraPage = {
     presents: 0,         // pictures shown
+    browserFrames: 0,    // the browser's frames (animation frames) so far
     firstFrame: null,    // the first picture, RGB565
     lastFrame: new Uint16Array(W * H), // the latest picture, RGB565
     frameHashes: [],     // handheld: FNV-1a of each distinct framebuffer, up to `record`
@@ -66,6 +67,7 @@
   let waiters = [];                  // {due(ts), resolve, onEvent}
   function onFrame(ts) {
     frameTime = ts;
+    shown.browserFrames++;
     const now = waiters;
     waiters = [];
     for (const w of now) {

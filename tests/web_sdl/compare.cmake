@@ -1,5 +1,15 @@
 # cmake -DDEBIAN=program -DOURS=program -P compare.cmake: both must print the same lines.
-execute_process(COMMAND ${DEBIAN} OUTPUT_VARIABLE debian RESULT_VARIABLE debian_status)
+cmake_policy(SET CMP0007 NEW)
+cmake_minimum_required(VERSION 3.20)
+# Under the sanitizers Debian's SDL keeps allocations of its own past SDL_Quit; our layer is
+# checked for leaks as everything else.
+set(leaks_off "$ENV{ASAN_OPTIONS}")
+if(leaks_off)
+  string(APPEND leaks_off ":")
+endif()
+string(APPEND leaks_off "detect_leaks=0")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=${leaks_off}" ${DEBIAN}
+                OUTPUT_VARIABLE debian RESULT_VARIABLE debian_status)
 execute_process(COMMAND ${OURS} OUTPUT_VARIABLE ours RESULT_VARIABLE our_status)
 if(NOT debian_status EQUAL 0 OR NOT our_status EQUAL 0)
   message(FATAL_ERROR "Debian's SDL: status ${debian_status}; ours: status ${our_status}")

@@ -124,6 +124,7 @@ int main() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Surface* screen = SDL_SetVideoMode(320, 240, 16, SDL_SWSURFACE);
+    if (screen) SDL_FillRect(screen, nullptr, 0); // what a new screen holds is not promised
     line("screen", format(screen) + " pitch " + std::to_string(screen ? screen->pitch : 0));
     if (!screen) return 1;
 
@@ -250,6 +251,8 @@ int main() {
                 "motion " + std::to_string(e.motion.x) + "," + std::to_string(e.motion.y) + " ";
     }
     line("events", events);
+    for (SDL_Surface* made : {s24, s555, target, picture, picture24, fromFile})
+        SDL_FreeSurface(made);
     SDL_Quit();
     return 0;
 }

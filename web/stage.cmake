@@ -1,9 +1,22 @@
 # Lays out the site: cmake -DSITE=DIR -DTEMPLATE=DIR -DPAGES=files -DPROGRAMS=js-files -P stage.cmake
-# Each program's .wasm lies beside its .js. The workspace gets a list of its files, one path a
-# line, which the pages read to load them.
+# Each program's .wasm lies beside its .js; each handheld program gets its page from
+# handheld.html.in. The workspace gets a list of its files, one path a line, which the pages
+# read to load them.
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
-file(COPY ${PAGES} DESTINATION ${SITE})
+foreach(page ${PAGES})
+  if(page MATCHES "handheld\\.html\\.in$")
+    set(handheld_page ${page})
+  else()
+    file(COPY ${page} DESTINATION ${SITE})
+  endif()
+endforeach()
+foreach(handheld "demo;ostra-demo;The handheld demo" "cube;handheld-cube;The handheld cube")
+  list(GET handheld 0 name)
+  list(GET handheld 1 PROGRAM)
+  list(GET handheld 2 TITLE)
+  configure_file(${handheld_page} ${SITE}/${name}.html @ONLY)
+endforeach()
 foreach(program ${PROGRAMS})
   get_filename_component(dir ${program} DIRECTORY)
   get_filename_component(name ${program} NAME_WE)

@@ -4,6 +4,5 @@
 
 void SDL_Delay(Uint32 ms) {
     Uint32 start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < ms) {
-    }
+    while (SDL_GetTicks() - start < ms) {}
 }

@@ -317,6 +317,29 @@ int SDL_FillRect(SDL_Surface* dst, SDL_Rect* rect, Uint32 colour) {
     return 0;
 }
 
+namespace {
+
+// One axis of a blit: the run of `length` pixels from `from` in the source and at `to` in the
+// target, cut to the source's `size` pixels and to the target's clip run [clip, clip + span).
+void clipAxis(int& from, int& length, int& to, int size, int clip, int span) {
+    if (from < 0) {
+        length += from;
+        to -= from;
+        from = 0;
+    }
+    if (size - from < length) length = size - from;
+    const int before = clip - to;
+    if (before > 0) {
+        length -= before;
+        to += before;
+        from += before;
+    }
+    const int after = to + length - clip - span;
+    if (after > 0) length -= after;
+}
+
+} // namespace
+
 int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect) {
     if (!src || !dst) {
         SDL_SetError("SDL_UpperBlit: passed a NULL surface");
@@ -324,47 +347,12 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rec
     }
     SDL_Rect whole = {0, 0, 0, 0};
     SDL_Rect* to = dstRect ? dstRect : &whole;
-    int toX = to->x, toY = to->y;
-    int sx, sy, w, h;
-    if (srcRect) {
-        sx = srcRect->x;
-        w = srcRect->w;
-        if (sx < 0) {
-            w += sx;
-            toX -= sx;
-            sx = 0;
-        }
-        if (src->w - sx < w) w = src->w - sx;
-        sy = srcRect->y;
-        h = srcRect->h;
-        if (sy < 0) {
-            h += sy;
-            toY -= sy;
-            sy = 0;
-        }
-        if (src->h - sy < h) h = src->h - sy;
-    } else {
-        sx = sy = 0;
-        w = src->w;
-        h = src->h;
-    }
+    const SDL_Rect all = {0, 0, Uint16(src->w), Uint16(src->h)};
+    const SDL_Rect& from = srcRect ? *srcRect : all;
+    int toX = to->x, toY = to->y, sx = from.x, sy = from.y, w = from.w, h = from.h;
     const SDL_Rect& clip = dst->clip_rect;
-    int d = clip.x - toX;
-    if (d > 0) {
-        w -= d;
-        toX += d;
-        sx += d;
-    }
-    d = toX + w - clip.x - clip.w;
-    if (d > 0) w -= d;
-    d = clip.y - toY;
-    if (d > 0) {
-        h -= d;
-        toY += d;
-        sy += d;
-    }
-    d = toY + h - clip.y - clip.h;
-    if (d > 0) h -= d;
+    clipAxis(sx, w, toX, src->w, clip.x, clip.w);
+    clipAxis(sy, h, toY, src->h, clip.y, clip.h);
     to->x = Sint16(toX);
     to->y = Sint16(toY);
     if (w > 0 && h > 0) {

@@ -4,8 +4,8 @@
 // streams over files, one screen surface that SDL_Flip presents, a millisecond clock, and the
 // event queue with mouse, keyboard and quit events.
 //
-// Behaviour follows SDL 1.2 for every call declared here; tests/web_sdl checks the pixels
-// against the real SDL. What the host shows and where its events come from is the job of a
+// Each call declared here behaves as SDL 1.2's call of that name does in Debian's SDL
+// (sdl12-compat): tests/web_sdl holds formats and pixels against it. What the host shows and where its events come from is the job of a
 // host seam (host.h): the browser's canvas in the page, nothing natively.
 //
 // One thread. Surfaces are never hardware surfaces: SDL_MUSTLOCK is always false and locking

@@ -76,13 +76,15 @@ export async function openSite(dir) {
       await this.click(page, x, y);
       await this.untilChanged(page, area);
     },
-    untilChanged: (page, area) =>
-      page.waitForFunction(([x1, y1, x2, y2]) => {
-        const now = window.ostraPage.lastFrame, before = window.ostraPage.before;
+    // A wait until the shown screen differs from `before` (when not given: the screen kept by
+    // the last clickChanges) inside area.
+    untilChanged: (page, area, reference) =>
+      page.waitForFunction(([x1, y1, x2, y2], ref) => {
+        const now = window.ostraPage.lastFrame, before = ref || window.ostraPage.before;
         for (let y = y1; y <= y2; y++)
           for (let x = x1; x <= x2; x++) if (now[y * 320 + x] !== before[y * 320 + x]) return true;
         return false;
-      }, { timeout: 60000, polling: "raf" }, area),
+      }, { timeout: 60000, polling: "raf" }, area, reference || null),
     // The shown screen once it equals `reference` inside area.
     untilAsIn: (page, reference, area) =>
       page.waitForFunction(([x1, y1, x2, y2], ref) => {

@@ -30,6 +30,13 @@ const workspace = path.join(opt.work, "workspace");
 execFileSync(opt.workspace, [workspace]);
 
 const DemoFrames = 120;
+async function waitForFile(file, size) {
+  const deadline = Date.now() + 60000;
+  while (!(fs.existsSync(file) && fs.statSync(file).size === size)) {
+    if (Date.now() > deadline) throw new Error("no file " + file);
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+}
 const results = [];
 async function test(name, body) {
   try {
@@ -112,6 +119,48 @@ try {
     check(kept.equals(saved), "after the reload the file holds " + kept.length + " other bytes");
     // Load shows the two points again on their rows of the point list.
     await site.clickChanges(page, 230, 190, [298, 5, 314, 24]);
+
+    // The download button hands over the same bytes.
+    const downloads = path.join(opt.work, "downloads");
+    fs.mkdirSync(downloads, { recursive: true });
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#download-model");
+    const downloaded = path.join(downloads, "Model3D.vxm");
+    await waitForFile(downloaded, saved.length);
+    check(fs.readFileSync(downloaded).equals(saved), "the download differs from the saved file");
+
+    // An uploaded model becomes Model3D.vxm, kept in the browser's storage, and Load shows it.
+    const shownBefore = await site.screen(page);
+    await (await page.$("#upload-model")).uploadFile(path.join(workspace, "Model3D.vxm"));
+    const uploaded = Buffer.from(await site.savedFile(page, "/ostra/Model3D.vxm", saved));
+    check(uploaded.equals(template), "the upload wrote " + uploaded.length + " other bytes");
+    await site.click(page, 230, 190);
+    await site.untilChanged(page, [4, 2, 103, 101], shownBefore);
+    await page.close();
+  });
+
+  await test("an uploaded texture list and texture are there at the next start", async () => {
+    const page = await site.open(browser, "designer.html");
+    const list = path.join(opt.work, "mine.txt"), texture = path.join(opt.work, "mine.raw");
+    fs.writeFileSync(list, "textures/mine.raw end\n");
+    fs.writeFileSync(texture, Buffer.alloc(2048, 0x5a));
+    await (await page.$("#upload-list")).uploadFile(list, texture);
+    await page.waitForFunction(() => /reload/.test(document.getElementById("status").textContent),
+      { timeout: 60000 });
+    await page.waitForFunction(() => window.ostraPage.kept(), { timeout: 60000 });
+    await page.reload();
+    await site.started(page);
+    const names = Buffer.from(await site.readFile(page, "/ostra/Polyvane.txt")).toString();
+    check(names === "textures/mine.raw end\n", "the list reads " + JSON.stringify(names));
+    const texels = Buffer.from(await site.readFile(page, "/ostra/textures/mine.raw"));
+    check(texels.equals(fs.readFileSync(texture)), "the texture is not the uploaded one");
+    // The designer took it into slot 0: the strip's first tile is its colour.
+    const screen = await site.screen(page);
+    check(screen[20 * 320 + 270] === 0x5a5a, "the first tile shows " + screen[20 * 320 + 270]);
+    // Back to the workspace's list for the tests after this one.
+    await (await page.$("#upload-list")).uploadFile(path.join(workspace, "Polyvane.txt"));
+    await page.waitForFunction(() => window.ostraPage.kept(), { timeout: 60000 });
     await page.close();
   });
 
@@ -122,6 +171,11 @@ try {
     check(Buffer.from(inPage).equals(native), "the page saved " + inPage.length +
       " bytes, the native designer " + native.length + ", first difference at byte " +
       Buffer.from(inPage).findIndex((b, i) => b !== native[i]));
+    // Quit ends the program, and the page says so.
+    await site.click(page, 230, 225);
+    await page.waitForFunction(() => window.ostraPage.ended !== null, { timeout: 60000 });
+    const said = await page.evaluate(() => document.getElementById("status").textContent);
+    check(/has ended \(exit status 0\)/.test(said), "the page says " + said);
     await page.close();
   });
 } finally {

@@ -246,7 +246,8 @@
       await syncFiles(false);
       stored = now;
       shown.synced++;
-      say("Saved in this browser's storage at " + new Date().toLocaleTimeString() + ".");
+      say("The designer's files are kept in this browser's storage (" +
+        new Date().toLocaleTimeString() + ").");
     } catch (error) {
       say("Could not keep the files in this browser's storage: " + error);
     }
@@ -300,7 +301,9 @@
   window.Module = {
     canvas,
     ostraHost: host,
-    noInitialRun: false,
+    // main is started below, as a call that may wait: this runtime does not see the return
+    // of a main that waited, so the page takes it and ends the program with its status.
+    noInitialRun: true,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preRun: [
@@ -330,22 +333,31 @@
       }
       if (config.storage) setInterval(keepFiles, 250);
       say(config.running || "Running.");
+      Module.ccall("main", "number", ["number", "number"], [0, 0], { async: true })
+        .then((status) => exit(status)); // the runtime's exit: the atexit handlers, then quit
     },
-    onExit: async (status) => {
-      running = false;
-      if (config.storage) await keepFiles();
-      shown.ended = status;
-      const where = shown.menu ? " It handed the handheld back to its menu (" + shown.menu + ")." : "";
-      say("The program has ended (exit status " + status + ")." + where +
-          (config.storage ? " Your files stay in this browser." : "") +
-          " Reload the page to start it again.");
-      document.body.classList.add("ended");
+    // Every end comes through here, with the status: exit in the program (the menu hand-over)
+    // or the return of main.
+    quit: (status, toThrow) => {
+      finished(status);
+      throw toThrow;
     },
     onAbort: (what) => {
       running = false;
       say("The program stopped with an error: " + what);
     },
   };
+  async function finished(status) {
+    if (shown.ended !== null || !running) return;
+    running = false;
+    if (config.storage) await keepFiles();
+    shown.ended = status;
+    const where = shown.menu ? " It handed the handheld back to its menu (" + shown.menu + ")." : "";
+    say("The program has ended (exit status " + status + ")." + where +
+        (config.storage ? " Your files stay in this browser." : "") +
+        " Reload the page to start it again.");
+    document.body.classList.add("ended");
+  }
   // The program's end unwinds the program's stack as an exception: the page has said so already.
   const ending = (e) => {
     const what = e.reason || e.error;

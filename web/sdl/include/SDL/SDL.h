@@ -1,12 +1,13 @@
 // The SDL 1.2 subset that Ostra's desktop programs use, for the web page (and, for its tests,
-// natively beside the real SDL): real memory surfaces of 8, 16, 24 or 32 bits a pixel, colour
-// keys, fills, SDL_MapRGB and format conversion, blits that clip and convert, BMP loading,
-// streams over files, one screen surface that SDL_Flip presents, a millisecond clock, and the
-// event queue with mouse, keyboard and quit events.
+// natively beside the real SDL): real memory surfaces of 8, 15, 16, 24 or 32 bits a pixel,
+// colour keys, fills, SDL_MapRGB and format conversion, blits that clip and convert, BMP
+// loading, streams over files, one screen surface that SDL_Flip presents, a millisecond clock,
+// and the event queue with mouse, keyboard and quit events.
 //
 // Each call declared here behaves as SDL 1.2's call of that name does in Debian's SDL
-// (sdl12-compat): tests/web_sdl holds formats and pixels against it. What the host shows and where its events come from is the job of a
-// host seam (host.h): the browser's canvas in the page, nothing natively.
+// (sdl12-compat): tests/web_sdl holds formats and pixels against it. What the host shows and
+// where its events come from is the job of a host seam (host.h): the browser's canvas in the
+// page, nothing natively.
 //
 // One thread. Surfaces are never hardware surfaces: SDL_MUSTLOCK is always false and locking
 // only counts.

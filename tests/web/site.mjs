@@ -101,7 +101,7 @@ export async function openSite(dir) {
         const now = window.FS.readFile(f);
         const changed = now.length !== old.length || now.some((b, i) => b !== old[i]);
         return changed && window.ostraPage.kept();
-      }, { timeout: 60000, polling: "raf" }, file, before);
+      }, { timeout: 60000, polling: "raf" }, file, Array.from(before));
       return this.readFile(page, file);
     },
     // What the canvas shows on the screen, read back from a screenshot: each screen pixel

@@ -130,10 +130,21 @@ try {
     await waitForFile(downloaded, saved.length);
     check(fs.readFileSync(downloaded).equals(saved), "the download differs from the saved file");
 
+    // A broken model uploaded and loaded: the designer keeps its model and the page shows what
+    // it said.
+    const broken = path.join(opt.work, "broken.vxm");
+    fs.writeFileSync(broken, Buffer.from("not a model"));
+    await (await page.$("#upload-model")).uploadFile(broken);
+    await site.savedFile(page, "/ostra/Model3D.vxm", saved);
+    await site.click(page, 230, 190);
+    await page.waitForFunction(() => /Model3D\.vxm/.test(document.getElementById("status").textContent) &&
+      !/Uploaded/.test(document.getElementById("status").textContent), { timeout: 60000 });
+
     // An uploaded model becomes Model3D.vxm, kept in the browser's storage, and Load shows it.
     const shownBefore = await site.screen(page);
     await (await page.$("#upload-model")).uploadFile(path.join(workspace, "Model3D.vxm"));
-    const uploaded = Buffer.from(await site.savedFile(page, "/ostra/Model3D.vxm", saved));
+    const uploaded = Buffer.from(await site.savedFile(page, "/ostra/Model3D.vxm",
+      fs.readFileSync(broken)));
     check(uploaded.equals(template), "the upload wrote " + uploaded.length + " other bytes");
     await site.click(page, 230, 190);
     await site.untilChanged(page, [4, 2, 103, 101], shownBefore);

@@ -236,9 +236,9 @@
     walk(home);
     return parts.join("|");
   }
-  let stored = "", syncing = false;
+  let stored = "", syncing = false, noStorage = false;
   async function keepFiles() {
-    if (syncing) return;
+    if (syncing || noStorage) return;
     const now = signature();
     if (now === stored) return;
     syncing = true;
@@ -273,11 +273,15 @@
         if (word) listed.set(word.split("/").pop(), word);
     for (const file of files) {
       const path = as || listed.get(file.name) || file.name;
-      if (path.includes("..") || path.startsWith("/")) continue;
+      if (path.split("/").includes("..") || path.startsWith("/")) {
+        say("Not uploaded: " + path + " would lie outside the designer's folder.");
+        return false;
+      }
       makeFolders(path);
       FS.writeFile(home + "/" + path, new Uint8Array(await file.arrayBuffer()));
     }
     await keepFiles();
+    return true;
   }
   function wire(id, handler) {
     const element = document.getElementById(id);
@@ -286,15 +290,15 @@
   wire("download-model", () => download("Model3D.vxm", "Model3D.vxm"));
   wire("upload-model", async (e) => {
     if (!e.target.files.length) return;
-    await upload([e.target.files[0]], "Model3D.vxm");
-    say("Uploaded as Model3D.vxm: press Load in the designer to open it.");
+    if (await upload([e.target.files[0]], "Model3D.vxm"))
+      say("Uploaded as Model3D.vxm: press Load in the designer to open it.");
   });
   wire("upload-list", async (e) => {
     const files = Array.from(e.target.files);
     const list = files.find((f) => f.name.toLowerCase().endsWith(".txt"));
-    if (list) await upload([list], "Polyvane.txt");
-    await upload(files.filter((f) => f !== list));
-    say("Uploaded " + files.length + " files: reload the page to start the designer with them.");
+    if (list && !(await upload([list], "Polyvane.txt"))) return;
+    if (await upload(files.filter((f) => f !== list)))
+      say("Uploaded " + files.length + " files: reload the page to start the designer with them.");
   });
 
   // ---- the program ----
@@ -305,13 +309,22 @@
     // of a main that waited, so the page takes it and ends the program with its status.
     noInitialRun: true,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    // What the program says on standard error (a failed load or save, say) shows on the page.
+    printErr: (text) => {
+      console.warn(text);
+      if (running) say(text);
+    },
     preRun: [
       () => {
         FS.mkdir(home);
         if (config.storage) FS.mount(IDBFS, {}, home);
         Module.addRunDependency("workspace");
         (config.storage ? syncFiles(true) : Promise.resolve())
+          .catch(() => {
+            // No storage (a private window, say): the files last as long as the page.
+            noStorage = true;
+            say("This browser keeps no files for this page: saves last until it is left.");
+          })
           .then(loadWorkspace)
           .then(() => {
             FS.chdir(home);

@@ -101,6 +101,16 @@ try {
     await page.close();
   });
 
+  await test("the handheld cube turns, and START ends it", async () => {
+    const page = await site.open(browser, "cube.html?record=3");
+    await page.waitForFunction(() => window.ostraPage.frameHashes.length >= 3, { timeout: 60000 });
+    const hashes = await page.evaluate(() => window.ostraPage.frameHashes);
+    check(new Set(hashes).size === 3, "frames " + hashes.join(" "));
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => window.ostraPage.ended === 0, { timeout: 60000 });
+    await page.close();
+  });
+
   await test("a saved model survives a reload", async () => {
     const page = await site.open(browser, "designer.html");
     const template = fs.readFileSync(path.join(workspace, "Model3D.vxm"));

@@ -15,7 +15,7 @@
 // Bits of the GP2X's button word: 0 up, 1 up-left, 2 left, 3 down-left, 4 down, 5 down-right,
 // 6 right, 7 up-right, 8 START, 9 SELECT, 10 L, 11 R, 12 A, 13 B, 14 X, 15 Y, 16 volume up,
 // 17 volume down, 18 the stick pressed.
-const PageKey PageKeys[] = {
+const PageKey PageKeys[26] = {
     {"ArrowUp", 0}, {"ArrowDown", 4},  {"ArrowLeft", 2}, {"ArrowRight", 6}, {"Numpad8", 0},
     {"Numpad2", 4}, {"Numpad4", 2},    {"Numpad6", 6},   {"Numpad7", 1},    {"Numpad9", 7},
     {"Numpad1", 3}, {"Numpad3", 5},    {"Numpad5", 18},  {"KeyA", 12},      {"KeyB", 13},
@@ -23,7 +23,6 @@ const PageKey PageKeys[] = {
     {"Space", 9},   {"NumpadAdd", 16}, {"Equal", 16},    {"Minus", 17},     {"NumpadSubtract", 17},
     {"KeyC", 18},
 };
-const int PageKeyCount = int(sizeof PageKeys / sizeof PageKeys[0]);
 
 namespace {
 

@@ -29,8 +29,7 @@ struct PageKey {
     const char* code; // KeyboardEvent.code
     unsigned bit;     // its bit in the button word
 };
-extern const PageKey PageKeys[];
-extern const int PageKeyCount;
+extern const PageKey PageKeys[26];
 
 extern "C" {
 // The page's input: the buttons held now (keys went down or up).

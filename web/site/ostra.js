@@ -204,11 +204,16 @@
       if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
     }
   }
-  async function loadWorkspace() {
+  // The workspace's files are fetched while the program itself loads.
+  const fetched = (async () => {
     const list = await (await fetch("workspace/files.txt")).text();
     const paths = list.split("\n").filter((p) => p);
     const bodies = await Promise.all(
       paths.map((p) => fetch("workspace/" + p).then((r) => r.arrayBuffer())));
+    return { paths, bodies };
+  })();
+  async function loadWorkspace() {
+    const { paths, bodies } = await fetched;
     paths.forEach((path, i) => {
       const file = home + "/" + path;
       // As make-workspace does: the user's model and texture list are never overwritten.

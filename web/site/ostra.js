@@ -121,22 +121,22 @@
     },
   };
 
-  // ---- the canvas: scaled by a whole number, sharp ----
-  let scale = 1;
+  // ---- the canvas: scaled by a whole number of the display's pixels, sharp ----
   function fit() {
+    const ratio = window.devicePixelRatio || 1;
     const room = canvas.parentElement.getBoundingClientRect();
-    const across = Math.floor((room.width || window.innerWidth) / W);
-    const down = Math.floor((window.innerHeight - 160) / H);
-    scale = Math.max(1, Math.min(across, down));
-    canvas.style.width = W * scale + "px";
-    canvas.style.height = H * scale + "px";
+    const across = Math.floor(((room.width || window.innerWidth) * ratio) / W);
+    const down = Math.floor(((window.innerHeight - 160) * ratio) / H);
+    const scale = Math.max(1, Math.min(across, down));
+    canvas.style.width = (W * scale) / ratio + "px";
+    canvas.style.height = (H * scale) / ratio + "px";
   }
   window.addEventListener("resize", fit);
   fit();
 
   // ---- input ----
   const SDL_KEYDOWN = 2, SDL_KEYUP = 3, SDL_MOUSEMOTION = 4, SDL_MOUSEBUTTONDOWN = 5,
-    SDL_MOUSEBUTTONUP = 6, SDL_QUIT = 12;
+    SDL_MOUSEBUTTONUP = 6;
   let running = false;
   function input(type, a, b, c) {
     if (running) Module._ostra_sdl_input(type, a, b, c);

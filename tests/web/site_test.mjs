@@ -8,7 +8,8 @@
 //                      --workspace MAKE-WORKSPACE --polyvane NATIVE-POLYVANE --work DIR
 //
 // Nothing waits a fixed time: every step waits until the page (or the X screen) shows what it
-// is waiting for. Prints "N passed, N failed" at the end; the exit status is 1 on a failure.
+// is waiting for. Prints "N passed, N failed, N skipped" at the end; the exit status is 1 on a
+// failure. Without Xvfb (and outside CI) the workflow is skipped.
 import fs from "node:fs";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
@@ -38,12 +39,20 @@ async function waitForFile(file, size) {
   }
 }
 const results = [];
+class Skip extends Error {}
+const onPath = (tool) =>
+  (process.env.PATH || "").split(":").some((dir) => dir && fs.existsSync(path.join(dir, tool)));
 async function test(name, body) {
   try {
     await body();
     results.push([name, null]);
     console.log("PASS", name);
   } catch (error) {
+    if (error instanceof Skip) {
+      results.push([name, "skipped"]);
+      console.log("SKIP", name + ":", error.message);
+      return;
+    }
     results.push([name, error]);
     console.log("FAIL", name + ":", error && error.stack ? error.stack : error);
   }
@@ -186,6 +195,8 @@ try {
   });
 
   await test("the workflow in the page saves the native designer's file", async () => {
+    // The native run needs a virtual X server: without one (and outside CI) this is skipped.
+    if (!onPath("Xvfb") && !process.env.CI) throw new Skip("no Xvfb for the native designer");
     const native = await nativeWorkflow(opt, workspace);
     const page = await site.open(browser, "designer.html");
     const inPage = await pageWorkflow(site, page);
@@ -204,6 +215,7 @@ try {
   site.close();
 }
 
-const failed = results.filter(([, e]) => e).length;
-console.log(`${results.length - failed} passed, ${failed} failed`);
+const skipped = results.filter(([, e]) => e === "skipped").length;
+const failed = results.filter(([, e]) => e && e !== "skipped").length;
+console.log(`${results.length - failed - skipped} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed ? 1 : 0);

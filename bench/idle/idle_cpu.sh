@@ -5,11 +5,14 @@
 # busy wait through LD_PRELOAD, as the frame pacing waited before). Goal: under 5 %. A third
 # run with SDL_Flip presenting nothing splits the figure into the designer's own drawing and
 # SDL's present (under Xvfb: sdl12-compat over SDL 2 and Mesa's software renderer).
-#   bench/idle/idle_cpu.sh [BUILD-DIR] [SECONDS]     (BUILD-DIR: build/release)
+#   bench/idle/idle_cpu.sh [BUILD-DIR] [SECONDS] [SCREEN]
+# BUILD-DIR: build/release; SECONDS: 10; SCREEN: Xvfb's screen, 320x240x16 (the designer's
+# own mode) or, say, 1024x768x24 as on a desktop.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build/release}" && pwd)
 seconds=${2:-10}
+screen=${3:-320x240x16}
 work=$(mktemp -d)
 xvfb_pid="" designer_pid=""
 cleanup() {
@@ -23,7 +26,7 @@ for shim in spin_delay no_flip; do
     cc -shared -fPIC -O2 -o "$work/$shim.so" "$here/$shim.c" $(pkg-config --cflags sdl)
 done
 "$build/assets/make-workspace" "$work/ws" >/dev/null
-Xvfb -displayfd 3 -screen 0 320x240x16 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n 1 "$work/display")
@@ -50,7 +53,8 @@ measure() {
 now=$(measure "")
 spin=$(measure "$work/spin_delay.so")
 drawing=$(measure "$work/no_flip.so")
-printf 'idle designer, %s s each, %s cores, load %s\n' "$seconds" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
+printf 'idle designer on a %s screen, %s s each, %s cores, load %s\n' "$screen" "$seconds" \
+    "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
 printf '  sleeping waits (now):     %5.1f %% of a core\n' "$now"
 printf '  spinning waits (before):  %5.1f %% of a core\n' "$spin"
 printf '  of now, without presents: %5.1f %% of a core (the rest is SDL_Flip)\n' "$drawing"

@@ -9,16 +9,19 @@ function(ostra_warnings target)
 endfunction()
 
 # One module source, one build: OSTRA_DESKTOP is the single marker between the two builds.
-#   ostra_module(NAME name DESKTOP 0|1 [STANDIN] SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
+#   ostra_module(NAME name DESKTOP 0|1 [STANDIN|PAGE] SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # STANDIN compiles the module against the device stand-in (tests and the simulator) instead of
-# the real handheld devices. A module sees its own folder and, through LIBS (what its headers
+# the real handheld devices, PAGE against the devices of the web page (platform/page.h). A module sees its own folder and, through LIBS (what its headers
 # need too) and PRIVATE_LIBS (what only its sources need), the layers below it, nothing else.
 function(ostra_module)
-  cmake_parse_arguments(M "STANDIN" "NAME;DESKTOP" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(M "STANDIN;PAGE" "NAME;DESKTOP" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${M_NAME} STATIC ${M_SOURCES})
   target_compile_definitions(${M_NAME} PUBLIC OSTRA_DESKTOP=${M_DESKTOP})
   if(M_STANDIN)
     target_compile_definitions(${M_NAME} PUBLIC OSTRA_STANDIN=1)
+  endif()
+  if(M_PAGE)
+    target_compile_definitions(${M_NAME} PUBLIC OSTRA_PAGE=1)
   endif()
   # Installed, the public headers lie together in include/ostra.
   target_include_directories(${M_NAME} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
@@ -31,6 +34,9 @@ endfunction()
 # libraries named after it, joined into one relocatable object file,
 # build/<preset>/handheld-objects/<name>.o.
 function(ostra_object_module name library)
+  if(OSTRA_WEB)
+    return() # the page links its modules as libraries
+  endif()
   set(extra "")
   foreach(objects ${ARGN})
     list(APPEND extra $<TARGET_OBJECTS:${objects}>)

@@ -80,6 +80,7 @@ void colourPicker() {
                 Update();
                 return;
             }
+            WaitForInput();
             continue;
         }
         if (EndsCommand(event)) return;
@@ -252,6 +253,7 @@ void textureCoordinates(int k) {
     for (;;) {
         if (!PollEvent(&event)) {
             if (done) return;
+            WaitForInput();
             continue;
         }
         if (EndsCommand(event)) return;

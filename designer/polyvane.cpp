@@ -181,6 +181,10 @@ int PollEvent(SDL_Event* e) {
     return SDL_PollEvent(e);
 }
 
+void WaitForInput() {
+    SDL_Delay(InputWaitMs);
+}
+
 bool EndsCommand(const SDL_Event& e) {
     if (e.type != SDL_QUIT) return false;
     Quit = true;

@@ -71,6 +71,11 @@ void Update();       // one full redraw and present
 // SDL_PollEvent, except that an ending signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that came since
 // the last poll is taken first, as a quit request: the program then ends as on a window close.
 int PollEvent(SDL_Event* e);
+// For the modal commands, on an empty queue: sleeps InputWaitMs so that a wait for the user
+// does not spin (in the web page the browser runs meanwhile); the next PollEvent takes what
+// came in the meantime.
+constexpr Uint32 InputWaitMs = 4;
+void WaitForInput();
 // For the modal commands: true, with Quit and QuitInCommand set, when e is a quit request.
 bool EndsCommand(const SDL_Event& e);
 

@@ -298,6 +298,7 @@ bool GetMouse(MouseXY& m) {
         // so a later release queued behind the first replaces its position.
         if (!PollEvent(&e)) {
             if (done) return true;
+            WaitForInput();
             continue;
         }
         if (EndsCommand(e)) return false;

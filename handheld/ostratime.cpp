@@ -22,5 +22,6 @@ void TIME_Delay(int ms) {
         const uint32_t now = gp2x_clock();
         if (now - start >= wait) return;
         if (now <= start) start = now;
+        gp2x_idle();
     }
 }

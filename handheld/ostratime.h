@@ -21,8 +21,8 @@ extern uint32_t PassedTime;  // [0]
 
 // Reads the clock into CurrentTime and sets TPS and TickMS.
 void TIME_Setup(void);
-// Busy-waits ms milliseconds (TickMS * ms ticks). Returns at once for 0 or less, before
-// TIME_Setup, or when the clock goes back.
+// Busy-waits ms milliseconds (TickMS * ms ticks), each turn calling gp2x_idle. Returns at
+// once for 0 or less, before TIME_Setup, or when the clock goes back.
 void TIME_Delay(int ms);
 
 OSTRA_KIT_END

@@ -1,11 +1,12 @@
 // The handheld modules' only way to the platform: the devices, the clock and the menu program.
 //
-// In the handheld build (no OSTRA_STANDIN) every call below is an inline wrapper of the real
-// system call, so the delivered object modules call open, mmap64, read, close, clock, chdir and
-// execl themselves and hold nothing else. With OSTRA_STANDIN=1 (tests, the simulator) the same
-// names are plain functions of the device stand-in library gp2x_standin (standin.h), which
-// gives the modules a register block, a framebuffer, a button word, a clock and a menu program
-// without any GP2X in reach.
+// In the handheld build (neither OSTRA_STANDIN nor OSTRA_PAGE) every call below is an inline
+// wrapper of the real system call, so the delivered object modules call open, mmap64, read,
+// close, clock, chdir and execl themselves and hold nothing else. With OSTRA_STANDIN=1 (tests,
+// the simulator) the same names are plain functions of the device stand-in library
+// gp2x_standin (standin.h), which gives the modules a register block, a framebuffer, a button
+// word, a clock and a menu program without any GP2X in reach. With OSTRA_PAGE=1 (the web
+// build) they are the functions of gp2x_page (page.h), the devices of a handheld in a web page.
 #ifndef OSTRA_GP2X_H
 #define OSTRA_GP2X_H
 
@@ -19,8 +20,11 @@
 #ifndef OSTRA_STANDIN
 #define OSTRA_STANDIN 0
 #endif
+#ifndef OSTRA_PAGE
+#define OSTRA_PAGE 0
+#endif
 
-#if OSTRA_STANDIN
+#if OSTRA_STANDIN || OSTRA_PAGE
 
 int gp2x_open(const char* path, int flags);
 // Maps length bytes of fd at the device offset, at an address chosen by the system; returns
@@ -36,6 +40,9 @@ int gp2x_chdir(const char* path);
 int gp2x_execl(const char* path, const char* arg, ...);
 // One fresh read of a 16-bit hardware register in the mapped register block.
 uint16_t gp2x_peek16(const volatile uint16_t* reg);
+// Called on each turn of a wait on the clock or a register. The stand-in does nothing (the
+// wait spins, as on the handheld); the page lets the browser run until its next frame.
+void gp2x_idle();
 
 #else
 
@@ -80,6 +87,8 @@ template <typename... Args> inline int gp2x_execl(const char* path, Args... args
 inline uint16_t gp2x_peek16(const volatile uint16_t* reg) {
     return *reg;
 }
+// The handheld's waits spin: nothing else wants the processor.
+inline void gp2x_idle() {}
 
 #endif
 

@@ -274,6 +274,9 @@ uint16_t gp2x_peek16(const volatile uint16_t* reg) {
     return *reg;
 }
 
+// The stand-in's waits spin, as the handheld's do.
+void gp2x_idle() {}
+
 // ---- control ----
 
 void standin_reset() {

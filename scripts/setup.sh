@@ -21,7 +21,12 @@ packages=(
   libmeshoptimizer-dev            # its simplifier, for models over 256 triangles
   clang-format-14                 # the formatting check of the test command
   python3                         # the benchmark scenes' generator and the fuzz seeds
+  emscripten                      # the web build (web preset): the site's WebAssembly
+  chromium                        # the site's tests and benchmark, in headless Chromium
 )
+# Node.js runs the site's tests (emscripten depends on Debian's nodejs); npm installs their
+# driver from tests/web/package-lock.json. A machine with Node.js from elsewhere keeps it.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,10 +34,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# The site tests' driver, puppeteer-core, exactly as the lockfile pins it. It drives the
+# installed Chromium and downloads no browser of its own.
+web_tests="$(dirname "$0")/../tests/web"
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+  ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.ostra-lock"; then
+  (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error &&
+    cp package-lock.json node_modules/.ostra-lock)
+fi

@@ -5,7 +5,8 @@
 # tests under qemu-arm, the device build for the GP2X (ARMv4T, the device runtime) with its tests
 # under qemu-arm -cpu ti925t -r 2.4.25 (after release: it compares its pictures with the native
 # ones), and finally every fuzzer (clang, libFuzzer) for a short bounded time from its seed
-# corpus.
+# corpus. The web build (web preset, after release: its tests hold the site against the native
+# designer and demo) runs the site in headless Chromium.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -17,7 +18,7 @@ if ! git ls-files -z -- '*.c' '*.cpp' '*.h' | xargs -0 -r clang-format-14 --dry-
   failed+=("format: run clang-format-14 -i on the files named above")
 fi
 skipped=0
-for preset in release asan arm gp2x fuzz; do
+for preset in release web asan arm gp2x fuzz; do
   echo "=== $preset ==="
   target=()
   [ "$preset" = fuzz ] && target=(--target fuzzers)

@@ -32,8 +32,15 @@ void Video_SyncRate(int fps) {
 }
 
 void Video_Sync(SDL_Surface* screen) {
-    // Unsigned difference, so the wait stays right when the millisecond clock wraps.
-    while (SDL_GetTicks() - FrameLastTime < static_cast<uint32_t>(FrameTime)) {}
+    // Unsigned difference, so the wait stays right when the millisecond clock wraps. The wait
+    // sleeps out what is left (SDL_Delay waits at least that long), so a designer that only
+    // redraws its frames keeps the processor free; in the web page the sleep gives the browser
+    // its turn.
+    for (;;) {
+        const uint32_t waited = SDL_GetTicks() - FrameLastTime;
+        if (waited >= static_cast<uint32_t>(FrameTime)) break;
+        SDL_Delay(static_cast<uint32_t>(FrameTime) - waited);
+    }
     if (screen) SDL_Flip(screen);
     FrameLastTime = SDL_GetTicks();
 }

@@ -46,7 +46,8 @@ void Video_Setup(SDL_Surface* screen);
 // below 1 turns pacing off (FrameTime 0).
 void Video_SyncRate(int fps);
 
-// Busy-waits until FrameTime ms have passed since the end of the last present, then SDL_Flip.
+// Sleeps (SDL_Delay, no spinning) until FrameTime ms have passed since the end of the last
+// present, then SDL_Flip.
 void Video_Sync(SDL_Surface* screen);
 
 // ---------------------------------------------------------------------------------------------

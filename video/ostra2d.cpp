@@ -80,7 +80,7 @@ void Video_WaitVSync() {
     if (!gp2x_memregs) return;
     const volatile uint16_t* status = gp2x_memregs + VSyncRegister / 2;
     while (gp2x_peek16(status) & VSyncBit) {}
-    while (!(gp2x_peek16(status) & VSyncBit)) {}
+    while (!(gp2x_peek16(status) & VSyncBit)) gp2x_idle();
 }
 
 void Video_SyncRate(int fps) {
@@ -96,7 +96,7 @@ void Video_SyncRate(int fps) {
 void Video_Sync() {
     // The second reading catches a clock that went back past the last frame's time: the wait
     // would otherwise run for a whole turn of the 32-bit clock.
-    while (gp2x_clock() - FrameLastTime < FrameTime && gp2x_clock() >= FrameLastTime) {}
+    while (gp2x_clock() - FrameLastTime < FrameTime && gp2x_clock() >= FrameLastTime) gp2x_idle();
     FrameLastTime = gp2x_clock();
     if (fb) copyFrameWords(fb, back);
 }

@@ -52,13 +52,15 @@ void Memory_Setup(void);
 // Must come before any drawing, Video_Sync or Video_WaitVSync.
 void Video_Setup(void);
 // Busy-waits for the start of the next vertical sync: while bit 4 of the register at 0x1182 is
-// 1, then while it is 0. Returns at once without a register block.
+// 1, then while it is 0 (each turn of that wait calls gp2x_idle, which in the web page hands the
+// browser its frame). Returns at once without a register block.
 void Video_WaitVSync(void);
 // Paces Video_Sync to at most fps frames per second: FrameTime = 1,000,000 / fps ticks
 // (60 gives 16,666). 0 or a negative rate turns pacing off.
 void Video_SyncRate(int fps);
 // Busy-waits until FrameTime ticks have passed since the last shown frame (or the clock went
-// back), notes the time, then copies the 76,800 pixels of back into the framebuffer.
+// back), each turn calling gp2x_idle, notes the time, then copies the 76,800 pixels of back into
+// the framebuffer.
 void Video_Sync(void);
 
 // ---------------------------------------------------------------------------------------------

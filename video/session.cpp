@@ -158,6 +158,9 @@ int Session_InitVideo() {
 }
 
 void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()) {
+#ifdef __EMSCRIPTEN__
+    return; // the web page: no X connection, and dlopen would abort there
+#endif
     // SDL loads the X library itself when it drives X; only then is there a connection to watch.
     void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!x11) {

@@ -14,9 +14,16 @@
 #include <unistd.h>
 
 #include <SDL/SDL.h>
+
+// The web page has no X display: nothing to probe before SDL starts, to watch or to shut down.
+#ifdef __EMSCRIPTEN__
+#define OSTRA_SESSION_X11 0
+#else
+#define OSTRA_SESSION_X11 1
 #include <SDL/SDL_syswm.h>
 
 #include "displayprobe.h"
+#endif
 
 namespace {
 
@@ -50,12 +57,14 @@ int signalStatus = 0;
 volatile sig_atomic_t endingSignal = 0;
 // While the X connection is being made nothing else is under way, so a held end just ends.
 volatile sig_atomic_t connecting = 0;
-// The X connection once it is made, or -1.
-volatile sig_atomic_t displayFd = -1;
 
 int statusFor(int signal) {
     return signalStatus == Session_SignalStatus ? 128 + signal : signalStatus;
 }
+
+#if OSTRA_SESSION_X11
+// The X connection once it is made, or -1.
+volatile sig_atomic_t displayFd = -1;
 
 // Fires GraceMs after an ending signal if the program is still there: it is then held in a wait
 // on the display. Shutting the connection down makes that wait fail, and Xlib's lost-connection
@@ -83,6 +92,9 @@ void startGrace() {
     once.it_value.tv_nsec = GraceMs * 1000000;
     timer_settime(graceTimer, 0, &once, nullptr);
 }
+#else
+void startGrace() {}
+#endif
 
 // Xlib's handler type, with the display taken as an opaque pointer.
 using IOErrorHandler = int (*)(void*);
@@ -119,6 +131,7 @@ int Session_InitVideo() {
     const char* wanted = std::getenv("SDL_VIDEODRIVER");
     const char* display = std::getenv("DISPLAY");
     const bool x11 = (!wanted || !*wanted || askedFor("x11")) && display && *display;
+#if OSTRA_SESSION_X11
     if (x11) {
         connecting = 1;
         DisplayProbe answer = DisplayProbe_Ask(display, Session_ConnectTimeoutMs, &endingSignal);
@@ -130,6 +143,9 @@ int Session_InitVideo() {
             return -1;
         }
     }
+#else
+    (void)x11;
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         connecting = 0;
         return -1;
@@ -158,8 +174,9 @@ int Session_InitVideo() {
 }
 
 void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()) {
-#ifdef __EMSCRIPTEN__
-    return; // the web page: no X connection, and dlopen would abort there
+#if !OSTRA_SESSION_X11
+    (void)message, (void)status, (void)cleanUp;
+    return; // dlopen would abort in the page
 #endif
     // SDL loads the X library itself when it drives X; only then is there a connection to watch.
     void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
@@ -173,7 +190,7 @@ void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()
     lostStatus = status;
     lostCleanUp = cleanUp;
     if (set) set(onLostConnection);
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if OSTRA_SESSION_X11 && defined(SDL_VIDEO_DRIVER_X11)
     // The connection that an ending signal shuts down when the display holds the end back.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -191,6 +208,7 @@ void Session_EndOnLostDisplay(const char* message, int status, void (*cleanUp)()
 
 void Session_CatchEndSignals(int status) {
     signalStatus = status;
+#if OSTRA_SESSION_X11
     if (!graceTimerMade) {
         struct sigaction grace = {};
         grace.sa_handler = onGraceOver;
@@ -201,6 +219,7 @@ void Session_CatchEndSignals(int status) {
         event.sigev_signo = GraceSignal;
         graceTimerMade = timer_create(CLOCK_MONOTONIC, &event, &graceTimer) == 0;
     }
+#endif
     struct sigaction action = {};
     action.sa_handler = recordEndSignal;
     action.sa_flags = 0; // no restart: a call blocked on a pipe or a FIFO returns and lets go

@@ -94,5 +94,8 @@ int main(int argc, char** argv) {
     }
     standin_setClock(0, 20000);
     standin_onClockRead(onClockRead);
-    return ostraDemoMain();
+    // The demo looks for its files beside itself first: as if started from the workspace.
+    char self[] = "./ostra-demo";
+    char* demoArgs[] = {self, nullptr};
+    return ostraDemoMain(1, demoArgs);
 }

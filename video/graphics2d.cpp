@@ -1,5 +1,8 @@
 #include "graphics2d.h"
 
+#include <cstring>
+#include <vector>
+
 #include "bmpheader.h"
 
 int32_t FramesPerSecond = 0;
@@ -31,6 +34,32 @@ void Video_SyncRate(int fps) {
     FrameTime = fps >= 1 ? 1000 / fps : 0;
 }
 
+// The frame last presented. An idle designer redraws the same frame 60 times a second, and under
+// X the present costs most of that time; an unchanged frame is presented again only after
+// RepresentMs, so that a window uncovered meanwhile is repainted soon all the same.
+static std::vector<uint8_t> shownFrame;
+static const SDL_Surface* shownSurface = nullptr;
+static uint32_t shownTime = 0;
+constexpr uint32_t RepresentMs = 250;
+
+// True when screen holds exactly the frame last presented on it; otherwise it is kept as that.
+static bool sameAsShown(SDL_Surface* screen, uint32_t now) {
+    if (!screen->pixels || screen->h <= 0 || screen->pitch <= 0) return false;
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0) return false;
+    const size_t bytes = size_t(screen->h) * size_t(screen->pitch);
+    const uint8_t* pixels = static_cast<const uint8_t*>(screen->pixels);
+    const bool same = shownSurface == screen && shownFrame.size() == bytes &&
+                      now - shownTime < RepresentMs &&
+                      std::memcmp(shownFrame.data(), pixels, bytes) == 0;
+    if (!same) {
+        shownFrame.assign(pixels, pixels + bytes);
+        shownSurface = screen;
+        shownTime = now;
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    return same;
+}
+
 void Video_Sync(SDL_Surface* screen) {
     // Unsigned difference, so the wait stays right when the millisecond clock wraps. The wait
     // sleeps out what is left (SDL_Delay waits at least that long), so a designer that only
@@ -41,7 +70,7 @@ void Video_Sync(SDL_Surface* screen) {
         if (waited >= static_cast<uint32_t>(FrameTime)) break;
         SDL_Delay(static_cast<uint32_t>(FrameTime) - waited);
     }
-    if (screen) SDL_Flip(screen);
+    if (screen && !sameAsShown(screen, SDL_GetTicks())) SDL_Flip(screen);
     FrameLastTime = SDL_GetTicks();
 }
 

@@ -47,7 +47,8 @@ void Video_Setup(SDL_Surface* screen);
 void Video_SyncRate(int fps);
 
 // Sleeps (SDL_Delay, no spinning) until FrameTime ms have passed since the end of the last
-// present, then SDL_Flip.
+// present, then SDL_Flip; a frame identical to the one presented less than 250 ms before is not
+// presented again, which changes nothing on the screen and keeps an idle designer cheap.
 void Video_Sync(SDL_Surface* screen);
 
 // ---------------------------------------------------------------------------------------------

@@ -67,6 +67,13 @@ int64_t edgeGap(uint64_t d, int64_t n) {
     return n == 0 ? 0 : static_cast<int64_t>((d << 16) / static_cast<uint64_t>(n));
 }
 
+// The signed step from one corner value to another over n rows, inside the tables' limits
+// (both values in 0..639, n at most 479): the Gap3D entry itself.
+int32_t tableStep(int from, int to, int n) {
+    const int32_t gap = Gap3D[(to < from ? from - to : to - from) * GapColumns + n];
+    return to < from ? -gap : gap;
+}
+
 // The signed step from one corner value to another over n rows.
 int64_t edgeStep(int from, int to, int64_t n) {
     const int64_t change = int64_t{to} - from;
@@ -90,13 +97,10 @@ void walkEdge(Edge3D* list, const Corner& p, const Corner& q, int64_t r0, int64_
     uint32_t u, v, uStep, vStep;
     Edge3D *entry, *end;
     if constexpr (InTables) {
-        const auto step = [n](int from, int to) {
-            const int32_t gap = Gap3D[(to < from ? from - to : to - from) * GapColumns + n];
-            return to < from ? -gap : gap;
-        };
-        xStep = step(p.x, q.x);
-        uStep = static_cast<uint32_t>(step(p.u, q.u));
-        vStep = static_cast<uint32_t>(step(p.v, q.v));
+        const int rows = static_cast<int>(n);
+        xStep = tableStep(p.x, q.x, rows);
+        uStep = static_cast<uint32_t>(tableStep(p.u, q.u, rows));
+        vStep = static_cast<uint32_t>(tableStep(p.v, q.v, rows));
         x = Space32[p.x];
         u = static_cast<uint32_t>(Space32[p.u]);
         v = static_cast<uint32_t>(Space32[p.v]);
@@ -149,6 +153,54 @@ int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
     const uint64_t p = magnitude(dxB) * dyC, q = magnitude(dxC) * dyB;
     if (p == q) return 0;
     return (p > q) == (first > 0) ? 1 : -1;
+}
+
+// Which edges bound each row of a triangle. The long edge a -> c bounds one side on every row
+// 0 .. hAC; the chain bounds the other, a -> b on rows 0 .. split - 1 and b -> c (which starts
+// at b on row hAB) on rows split .. hAC.
+struct Shape {
+    Corner a, b, c;
+    bool chainOnRight;
+    int64_t split;
+};
+
+// The top corner a, the middle b and the bottom c decide on which side the chain lies, and
+// where the chain's two edges meet: on row hAB the edge walked later wins, which is b -> c
+// (split = hAB) except where a -> b is vertical and walked last (split = hAB + 1). A flat top
+// has an empty a -> b (split 0), a flat bottom an empty b -> c (split hAC + 1).
+[[gnu::always_inline]] inline Shape shapeOf(Corner a, Corner b, Corner c) {
+    const int64_t hAB = int64_t{b.y} - a.y, hAC = int64_t{c.y} - a.y;
+    if (a.x != b.x && b.x != c.x && a.x != c.x) {
+        // Three different columns. Where b lies between a and c in x, the chain goes to the
+        // side of the long edge on which b lies; where b lies outside, xA and xB already say
+        // which side that is. A chain on the wrong side would leave Left right of Right on
+        // every row and drop the whole triangle.
+        const bool between = (a.x < b.x) == (b.x < c.x);
+        const int side = between ? sideOfLongEdge(a, b, c) : 0;
+        return {a, b, c, side > 0 || (side == 0 && a.x < b.x), hAB};
+    }
+    if (a.y == b.y) {
+        // Flat top: Left holds a -> c, Right b -> c.
+        if (b.x < a.x) {
+            swap(&a.x, &b.x);
+            swap(&a.u, &b.u);
+            swap(&a.v, &b.v);
+        }
+        return {a, b, c, true, 0};
+    }
+    if (b.y == c.y) {
+        // Flat bottom: Left holds a -> b, Right a -> c.
+        if (c.x < b.x) {
+            swap(&b.x, &c.x);
+            swap(&b.u, &c.u);
+            swap(&b.v, &c.v);
+        }
+        return {a, b, c, false, hAC + 1};
+    }
+    // One edge is vertical; the chain lies on the side away from the corner off that edge.
+    if (b.x == c.x) return {a, b, c, a.x < b.x, hAB};
+    if (a.x == c.x) return {a, b, c, !(b.x < a.x), hAB};
+    return {a, b, c, c.x < a.x, hAB + 1}; // a -> b vertical, walked last
 }
 
 // The top corner a, the middle b and the bottom c decide which list each edge goes to, and the
@@ -423,7 +475,8 @@ void blendByCalls(OSTRA_TARGET int y, int first, int last, const Fill& fill, uin
 
 // One flat row. Whether it shows is decided on the render bounds (a span that shrinks to one
 // pixel or less is skipped); the screen then cuts it where the bounds reach beyond it.
-void flatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+[[gnu::always_inline]] inline void flatRow(OSTRA_TARGET int y, const Edge3D& left,
+                                           const Edge3D& right, const Fill& fill) {
     int first = std::max(left.X, fill.boundLeft), last = std::min(right.X, fill.boundRight);
     if (first >= last) return;
     if (!fill.boundsOnScreen) {
@@ -447,7 +500,8 @@ void flatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const 
 // whether the row shows, and the first column shown starts at the texel the unclipped row
 // would have had there.
 template <bool SkipTexelZero>
-void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+[[gnu::always_inline]] inline void texturedRow(OSTRA_TARGET int y, const Edge3D& left,
+                                               const Edge3D& right, const Fill& fill) {
     const int xl = left.X, xr = right.X;
     int first = std::max(xl, fill.clipLeft), last = std::min(xr, fill.clipRight);
     if (first >= last) return;
@@ -502,14 +556,15 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
 // no row wider than 479 pixels and every corner's u and v below 32 (so every row stays in the
 // texture). The x, u and v of an edge never pass its corners' values: each walk steps by a
 // quotient truncated towards zero.
-void plainFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+[[gnu::always_inline]] inline void plainFlatRow(OSTRA_TARGET int y, const Edge3D& left,
+                                                const Edge3D& right, const Fill& fill) {
     if (left.X >= right.X) return;
     fillFlatSpan(Video_RowStart(y) + left.X, right.X - left.X + 1, fill.colour);
 }
 
 template <bool SkipTexelZero>
-void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
-                      const Fill& fill) {
+[[gnu::always_inline]] inline void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left,
+                                                    const Edge3D& right, const Fill& fill) {
     const int xl = left.X, xr = right.X;
     if (xl >= xr) return;
     const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
@@ -528,6 +583,73 @@ void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const F
     const Edge3D* right = Right + (top - listTop);
     for (int y = static_cast<int>(top); y <= bottom; y++, left++, right++)
         Row(OSTRA_TARGET_ARG y, *left, *right, fill);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walking the edges while filling
+// ---------------------------------------------------------------------------------------------
+
+// One edge of a triangle inside the tables' limits as its walk stands on a row: x in 16.16, and
+// u and v in one word, v in the high half, each with its step per row. u runs between its
+// corners' values, within 0 .. 639.0, so the low half never carries into the high one: one
+// addition steps both, and two walks fit the registers of a row loop with its row.
+struct EdgeState {
+    int32_t x, dx;
+    uint64_t uv, duv;
+};
+
+// The edge p -> q spread over n rows, k rows on from p: what its list entry there would hold.
+// The flat fill reads x alone, so without Textured u and v stay 0.
+template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
+    EdgeState e{};
+    e.dx = tableStep(p.x, q.x, n);
+    e.x = Space32[p.x] + k * e.dx;
+    if (Textured) {
+        const int32_t du = tableStep(p.u, q.u, n), dv = tableStep(p.v, q.v, n);
+        e.duv = static_cast<uint64_t>((int64_t{dv} << 32) + du);
+        e.uv = (static_cast<uint64_t>(Space32[p.v] + k * dv) << 32) +
+               static_cast<uint32_t>(Space32[p.u] + k * du);
+    }
+    return e;
+}
+
+// Calls Row for each screen row y .. last with the boundaries the two walks give there, stepping
+// both after each row; the entries live in registers instead of the lists.
+template <auto Row, bool Textured>
+void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, const Fill& fill) {
+    auto entry = [](const EdgeState& e) {
+        return Edge3D{e.x >> 16, static_cast<int32_t>(static_cast<uint32_t>(e.uv)),
+                      static_cast<int32_t>(static_cast<uint32_t>(e.uv >> 32))};
+    };
+    for (; y <= last; y++) {
+        Row(OSTRA_TARGET_ARG y, entry(left), entry(right), fill);
+        left.x += left.dx;
+        right.x += right.dx;
+        if (Textured) {
+            left.uv += left.duv;
+            right.uv += right.duv;
+        }
+    }
+}
+
+// Fills triangle rows kTop .. kBottom of a triangle inside the tables' limits, walking its edges
+// as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
+template <auto Row, bool Textured>
+void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom, const Fill& fill) {
+    const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
+    auto rows = [&](int first, int last, const EdgeState& chain, const EdgeState& longEdge) {
+        walkRows<Row, Textured>(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last,
+                                s.chainOnRight ? longEdge : chain,
+                                s.chainOnRight ? chain : longEdge, fill);
+    };
+    const int end = std::min(split - 1, kBottom);
+    if (kTop <= end)
+        rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop),
+             edgeAt<Textured>(s.a, s.c, hAC, kTop));
+    const int start = std::max(split, kTop);
+    if (start <= kBottom)
+        rows(start, kBottom, edgeAt<Textured>(s.b, s.c, hAC - hAB, start - hAB),
+             edgeAt<Textured>(s.a, s.c, hAC, start));
 }
 
 // Texels u0 .. u1 of rows v0 .. v1 of a texture, all within 0 .. 31.
@@ -557,7 +679,7 @@ bool onScreen(int lo, int hi) {
     return lo >= 0 && hi <= ScreenWidth - 1;
 }
 
-Fill fillFor(const DeltaList3D& triangle, bool narrow) {
+[[gnu::always_inline]] inline Fill fillFor(const DeltaList3D& triangle, bool narrow) {
     Fill fill;
     fill.blend = Z3D_AlphaBlend == 1;
     fill.alpha = std::clamp(Z3D_Alpha, 0, 100);
@@ -594,59 +716,109 @@ bool inTable(int value) {
     return static_cast<uint32_t>(value) < TableSpan;
 }
 
-} // namespace
+// A triangle ready to walk: its corners sorted by row and shaped, and the rows of it the edge
+// lists keep.
+struct Setup {
+    Corner a, b, c; // top, middle, bottom
+    int64_t hAC;
+    ListWindow window;
+    bool inTables;
+};
 
-#if OSTRA_DESKTOP
-int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
-                     DeltaList3D& triangle) {
-#else
-int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
-#endif
-    if (!cornersInModel(model, triangle)) return 0;
+// Fetches the corners, rejects a degenerate triangle and one whose corners name no vertex
+// (false: nothing is walked or drawn) and sorts the corners by row.
+[[gnu::always_inline]] inline bool setUp(const Model3D& model, const PolyPoint3D* vertices,
+                                         const DeltaList3D& triangle, Setup& t) {
+    if (!cornersInModel(model, triangle)) return false;
     Corner a = cornerOf(model, vertices[triangle.P1], triangle.U1, triangle.V1);
     Corner b = cornerOf(model, vertices[triangle.P2], triangle.U2, triangle.V2);
     Corner c = cornerOf(model, vertices[triangle.P3], triangle.U3, triangle.V3);
-    if (a.x == b.x && b.x == c.x) return 0;
-    if (a.y == b.y && b.y == c.y) return 0;
+    if (a.x == b.x && b.x == c.x) return false;
+    if (a.y == b.y && b.y == c.y) return false;
 
     // Strict comparisons: corners on one row keep their input order.
     if (b.y < a.y) exchange(a, b);
     if (c.y < b.y) exchange(b, c);
     if (b.y < a.y) exchange(a, b);
 
-    const int64_t hAC = int64_t{c.y} - a.y;
+    t.hAC = int64_t{c.y} - a.y;
+    t.window = {0, t.hAC};
+    if (t.hAC >= ListRows) {
+        // Both render bounds are exclusive, so the first row that can be painted is Z3D_LoY + 1.
+        const int64_t paintTop = std::max<int64_t>(int64_t{Z3D_LoY} + 1, 0);
+        t.window.first = std::clamp<int64_t>(paintTop - a.y, 0, t.hAC);
+        t.window.last = std::min<int64_t>(t.hAC, t.window.first + ListRows - 1);
+    }
+    t.inTables = t.hAC < ListRows && inTable(a.x) && inTable(b.x) && inTable(c.x) && inTable(a.u) &&
+                 inTable(b.u) && inTable(c.u) && inTable(a.v) && inTable(b.v) && inTable(c.v);
+    t.a = a;
+    t.b = b;
+    t.c = c;
+    return true;
+}
+
+void walkLists(const Setup& t) {
+    if (t.inTables)
+        walkEdges<true>(t.a, t.b, t.c, t.window);
+    else
+        walkEdges<false>(t.a, t.b, t.c, t.window);
+}
+
+// The rows of the triangle that show, top .. bottom, filled by Row: walked as they are filled
+// inside the tables' limits, read from the edge lists (already walked) beyond them.
+struct Rows {
+    const Setup& t;
+    int64_t top, bottom;
+};
+
+// True when the fill walks the edges itself: a flat triangle inside the tables' limits. A
+// textured row loop that also carries both edges' u and v runs out of registers on x86-64 and
+// costs more than reading the lists (bench/callgrind.sh: 586,002 instructions a sphere256tex
+// frame against 570,058), so textured triangles keep the lists.
+bool walksWhileFilling(const Setup& t, const Fill& fill) {
+    return t.inTables && !fill.rows;
+}
+
+template <auto Row, bool Textured> void fillWith(OSTRA_TARGET const Rows& rows, const Fill& fill) {
+    const int64_t firstRow = rows.t.a.y + rows.t.window.first;
+    if (!Textured && rows.t.inTables)
+        fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
+                                  static_cast<int>(rows.top - firstRow),
+                                  static_cast<int>(rows.bottom - firstRow), fill);
+    else
+        fillRows<Row>(OSTRA_TARGET_ARG rows.top, rows.bottom, firstRow, fill);
+}
+
+} // namespace
+
+int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
+                      bool writeLists) {
+    Setup t;
+    if (!setUp(model, vertices, triangle, t)) return -1;
+    const Corner &a = t.a, &b = t.b, &c = t.c;
+    const int64_t lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
+    const int64_t width = hi - lo;
+    const Fill fill = fillFor(triangle, t.inTables && width < GapColumns);
+    // Beyond the tables, and for texels, the fill reads the lists.
+    if (writeLists || !walksWhileFilling(t, fill)) walkLists(t);
+    const int lastEntry = static_cast<int>(t.window.last - t.window.first);
+
     // Both render bounds are exclusive, so with the default bounds rows 0 and 239 stay
     // unpainted; bounds beyond the screen are cut to it.
     const int64_t paintTop = std::max<int64_t>(int64_t{Z3D_LoY} + 1, 0);
     const int64_t paintBottom = std::min<int64_t>(int64_t{Z3D_HiY} - 1, ScreenHeight - 1);
-    ListWindow window = {0, hAC};
-    if (hAC >= ListRows) {
-        window.first = std::clamp<int64_t>(paintTop - a.y, 0, hAC);
-        window.last = std::min<int64_t>(hAC, window.first + ListRows - 1);
-    }
-    const bool inTables = hAC < ListRows && inTable(a.x) && inTable(b.x) && inTable(c.x) &&
-                          inTable(a.u) && inTable(b.u) && inTable(c.u) && inTable(a.v) &&
-                          inTable(b.v) && inTable(c.v);
-    if (inTables)
-        walkEdges<true>(a, b, c, window);
-    else
-        walkEdges<false>(a, b, c, window);
+    const Rows rows = {t, std::max(a.y + t.window.first, paintTop),
+                       std::min(a.y + t.window.last, paintBottom)};
+    // A triangle wholly above or below the painted rows has no row to fill.
+    if (rows.top > rows.bottom) return lastEntry;
 
-    const int64_t lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
-    const int64_t width = hi - lo;
-    const Fill fill = fillFor(triangle, inTables && width < GapColumns);
-    const int64_t top = std::max(a.y + window.first, paintTop);
-    const int64_t bottom = std::min(a.y + window.last, paintBottom);
-    const int64_t listTop = a.y + window.first;
-    // A triangle wholly above or below the painted rows has no row to fill; its list offset
-    // top - listTop may then lie far outside the lists.
-    if (top > bottom) return 1;
+    // The row function is chosen here, once for the triangle.
     if (!fill.rows) {
         if (!fill.blend && fill.boundsOnScreen && lo >= fill.boundLeft && hi <= fill.boundRight)
-            fillRows<plainFlatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+            fillWith<plainFlatRow, false>(OSTRA_TARGET_ARG rows, fill);
         else
-            fillRows<flatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
-        return 1;
+            fillWith<flatRow, false>(OSTRA_TARGET_ARG rows, fill);
+        return lastEntry;
     }
     const bool plain = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
                        hi <= fill.clipRight && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
@@ -661,18 +833,32 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
                                               std::min({a.v, b.v, c.v}), std::max({a.v, b.v, c.v})}
                                    : TexelBox{0, 31, 0, 31};
         const int64_t area =
-            std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight});
+            std::min(width, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
         skipTexelZero = !(box.texels() * 4 <= area && holdsNoTexelZero(fill.rows, box));
     }
     if (plain) {
         if (skipTexelZero)
-            fillRows<plainTexturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+            fillWith<plainTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
         else
-            fillRows<plainTexturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+            fillWith<plainTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     } else if (skipTexelZero) {
-        fillRows<texturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        fillWith<texturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
     } else {
-        fillRows<texturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        fillWith<texturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     }
-    return 1;
+    return lastEntry;
+}
+
+void walkTriangleEdges(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
+    Setup t;
+    if (setUp(model, vertices, triangle, t)) walkLists(t);
+}
+
+#if OSTRA_DESKTOP
+int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
+                     DeltaList3D& triangle) {
+#else
+int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
+#endif
+    return rasteriseTriangle(OSTRA_TARGET_ARG model, vertices, triangle, true) >= 0 ? 1 : 0;
 }

@@ -37,11 +37,6 @@ struct ListWindow {
     int64_t first, last;
 };
 
-int32_t clampTo32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Edge walking
 // ---------------------------------------------------------------------------------------------
@@ -609,8 +604,9 @@ template <bool SkipTexelZero>
 
 // Calls Row for each screen row top .. bottom, with the edge-list entries of that row; list
 // entry 0 holds screen row listTop.
-template <auto Row>
-void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const Fill& fill) {
+template <auto Row, typename Number>
+[[gnu::noinline]] void fillRows(OSTRA_TARGET Number top, Number bottom, Number listTop,
+                                const Fill& fill) {
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
     for (int y = static_cast<int>(top); y <= bottom; y++, left++, right++)
@@ -666,14 +662,17 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
 
 // Fills triangle rows kTop .. kBottom of a triangle inside the tables' limits, walking its edges
 // as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
+// Out of line, so that each row loop gets the registers to itself.
 template <auto Row, bool Textured>
-void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom, const Fill& fill) {
+[[gnu::noinline]] void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom,
+                                  const Fill& fill) {
     const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
     auto rows = [&](int first, int last, const EdgeState& chain, const EdgeState& longEdge) {
         walkRows<Row, Textured>(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last,
                                 s.chainOnRight ? longEdge : chain,
                                 s.chainOnRight ? chain : longEdge, fill);
     };
+    // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c.
     const int end = std::min(split - 1, kBottom);
     if (kTop <= end)
         rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop),
@@ -738,14 +737,31 @@ bool onScreen(int lo, int hi) {
     return fill;
 }
 
+// a + b, or the nearest int where the sum lies beyond them.
+int32_t addClamped(int32_t a, int32_t b) {
+    int32_t sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return a < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return sum;
+}
+
 Corner cornerOf(const Model3D& model, const PolyPoint3D& point, int u, int v) {
-    return {clampTo32(int64_t{point.TX} + model.CenterX),
-            clampTo32(int64_t{point.TY} + model.CenterY), u, v};
+    return {addClamped(point.TX, model.CenterX), addClamped(point.TY, model.CenterY), u, v};
 }
 
 // True when the value lies in 0..639, inside Space32 and the rows of Gap3D.
 bool inTable(int value) {
     return static_cast<uint32_t>(value) < TableSpan;
+}
+
+// The first and the last screen row the render bounds let the fill paint. Both bounds are
+// exclusive, so with the default bounds rows 0 and 239 stay unpainted; bounds beyond the screen
+// are cut to it (without overflow for any int).
+int firstPaintedRow() {
+    return Z3D_LoY >= ScreenHeight ? ScreenHeight : std::max(Z3D_LoY, -1) + 1;
+}
+int lastPaintedRow() {
+    return Z3D_HiY <= 0 ? -1 : std::min(Z3D_HiY, ScreenHeight) - 1;
 }
 
 // A triangle ready to walk: its corners sorted by row and shaped, and the rows of it the edge
@@ -776,9 +792,7 @@ struct Setup {
     t.hAC = int64_t{c.y} - a.y;
     t.window = {0, t.hAC};
     if (t.hAC >= ListRows) {
-        // Both render bounds are exclusive, so the first row that can be painted is Z3D_LoY + 1.
-        const int64_t paintTop = std::max<int64_t>(int64_t{Z3D_LoY} + 1, 0);
-        t.window.first = std::clamp<int64_t>(paintTop - a.y, 0, t.hAC);
+        t.window.first = std::clamp<int64_t>(int64_t{firstPaintedRow()} - a.y, 0, t.hAC);
         t.window.last = std::min<int64_t>(t.hAC, t.window.first + ListRows - 1);
     }
     t.inTables = t.hAC < ListRows && inTable(a.x) && inTable(b.x) && inTable(c.x) && inTable(a.u) &&
@@ -797,23 +811,25 @@ void walkLists(const Setup& t) {
 }
 
 // The rows of the triangle that show, top .. bottom, filled by Row: walked as they are filled
-// inside the tables' limits, read from the edge lists (already walked) beyond them.
-struct Rows {
+// inside the tables' limits, read from the edge lists (already walked) beyond them. Rows and
+// columns are ints inside the tables' limits, which the device's 32-bit core adds in one
+// instruction, and 64-bit beyond them.
+template <typename Number> struct Rows {
     const Setup& t;
-    int64_t top, bottom;
+    Number top, bottom;
 };
 
 // True when the fill walks the edges itself: a flat triangle inside the tables' limits. A
 // textured row loop that also carries both edges' u and v runs out of registers on x86-64 and
-// costs more than reading the lists (bench/callgrind.sh: 586,002 instructions a sphere256tex
-// frame against 570,058), so textured triangles keep the lists.
-bool walksWhileFilling(const Setup& t, const Fill& fill) {
-    return t.inTables && !fill.rows;
+// costs more than reading the lists, so textured triangles keep the lists.
+bool walksWhileFilling(const Setup& t, const Fill&) {
+    return t.inTables;
 }
 
-template <auto Row, bool Textured> void fillWith(OSTRA_TARGET const Rows& rows, const Fill& fill) {
-    const int64_t firstRow = rows.t.a.y + rows.t.window.first;
-    if (!Textured && rows.t.inTables)
+template <auto Row, bool Textured, typename Number>
+void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
+    const Number firstRow = static_cast<Number>(rows.t.a.y + rows.t.window.first);
+    if (rows.t.inTables)
         fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
                                   static_cast<int>(rows.top - firstRow),
                                   static_cast<int>(rows.bottom - firstRow), fill);
@@ -821,30 +837,24 @@ template <auto Row, bool Textured> void fillWith(OSTRA_TARGET const Rows& rows, 
         fillRows<Row>(OSTRA_TARGET_ARG rows.top, rows.bottom, firstRow, fill);
 }
 
-} // namespace
-
-int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
-                      bool writeLists) {
-    Setup t;
-    if (!setUp(model, vertices, triangle, t)) return -1;
+// Fills the rows of a triangle set up by setUp, the row function chosen once for the triangle,
+// and gives the last list entry its walk writes.
+template <typename Number>
+int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, bool writeLists) {
     const Corner &a = t.a, &b = t.b, &c = t.c;
-    const int64_t lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
-    const int64_t width = hi - lo;
-    const Fill fill = fillFor(triangle, t.inTables && width < GapColumns);
+    const Number lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
+    const Number width = hi - lo;
+    const Fill fill = fillFor(triangle, t.inTables && width < static_cast<Number>(GapColumns));
     // Beyond the tables, and for texels, the fill reads the lists.
     if (writeLists || !walksWhileFilling(t, fill)) walkLists(t);
     const int lastEntry = static_cast<int>(t.window.last - t.window.first);
 
-    // Both render bounds are exclusive, so with the default bounds rows 0 and 239 stay
-    // unpainted; bounds beyond the screen are cut to it.
-    const int64_t paintTop = std::max<int64_t>(int64_t{Z3D_LoY} + 1, 0);
-    const int64_t paintBottom = std::min<int64_t>(int64_t{Z3D_HiY} - 1, ScreenHeight - 1);
-    const Rows rows = {t, std::max(a.y + t.window.first, paintTop),
-                       std::min(a.y + t.window.last, paintBottom)};
+    const Rows<Number> rows = {
+        t, std::max(static_cast<Number>(a.y + t.window.first), Number{firstPaintedRow()}),
+        std::min(static_cast<Number>(a.y + t.window.last), Number{lastPaintedRow()})};
     // A triangle wholly above or below the painted rows has no row to fill.
     if (rows.top > rows.bottom) return lastEntry;
 
-    // The row function is chosen here, once for the triangle.
     if (!fill.rows) {
         if (!fill.blend && fill.boundsOnScreen && lo >= fill.boundLeft && hi <= fill.boundRight)
             fillWith<plainFlatRow, false>(OSTRA_TARGET_ARG rows, fill);
@@ -865,7 +875,7 @@ int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaL
                                               std::min({a.v, b.v, c.v}), std::max({a.v, b.v, c.v})}
                                    : TexelBox{0, 31, 0, 31};
         const int64_t area =
-            std::min(width, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
+            std::min(int64_t{width}, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
         skipTexelZero = !(box.texels() * 4 <= area && holdsNoTexelZero(fill.rows, box));
     }
     if (plain) {
@@ -879,6 +889,16 @@ int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaL
         fillWith<texturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     }
     return lastEntry;
+}
+
+} // namespace
+
+int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
+                      bool writeLists) {
+    Setup t;
+    if (!setUp(model, vertices, triangle, t)) return -1;
+    if (t.inTables) return fillTriangleRows<int>(OSTRA_TARGET_ARG t, triangle, writeLists);
+    return fillTriangleRows<int64_t>(OSTRA_TARGET_ARG t, triangle, writeLists);
 }
 
 void walkTriangleEdges(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {

@@ -819,13 +819,6 @@ template <typename Number> struct Rows {
     Number top, bottom;
 };
 
-// True when the fill walks the edges itself: a flat triangle inside the tables' limits. A
-// textured row loop that also carries both edges' u and v runs out of registers on x86-64 and
-// costs more than reading the lists, so textured triangles keep the lists.
-bool walksWhileFilling(const Setup& t, const Fill&) {
-    return t.inTables;
-}
-
 template <auto Row, bool Textured, typename Number>
 void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
     const Number firstRow = static_cast<Number>(rows.t.a.y + rows.t.window.first);
@@ -845,8 +838,8 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
     const Number lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
     const Number width = hi - lo;
     const Fill fill = fillFor(triangle, t.inTables && width < static_cast<Number>(GapColumns));
-    // Beyond the tables, and for texels, the fill reads the lists.
-    if (writeLists || !walksWhileFilling(t, fill)) walkLists(t);
+    // Beyond the tables the fill reads the lists.
+    if (writeLists || !t.inTables) walkLists(t);
     const int lastEntry = static_cast<int>(t.window.last - t.window.first);
 
     const Rows<Number> rows = {

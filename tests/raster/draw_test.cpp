@@ -158,7 +158,7 @@ TEST_F(DrawOrder, CulledTrianglesAreNeverDrawnWhereverTheSortPutsThem) {
     }
 }
 
-// The draw loop fills flat triangles without the edge lists and writes the lists once its last
+// The draw loop fills triangles without the edge lists and writes the lists once its last
 // triangle is drawn. A program can read Left and Right only once the call has returned, and
 // then finds what drawing the same triangles one by one leaves: each row from the last triangle
 // whose walk reached it, rows only an earlier, taller triangle reached included, and nothing

@@ -9,15 +9,6 @@ namespace {
 
 constexpr int SortCapacity = 256; // entries of vbuffer
 
-// The triangles whose edge walk the draw loop repeats after its last triangle, in draw order,
-// each with the last list entry it writes: strictly fewer each, so at most 240 of them.
-struct ListKeepers {
-    int count;
-    int triangle[240];
-    int last[240];
-};
-ListKeepers listKeepers;
-
 // The middle of the bounding interval of three values, rounded down.
 int32_t middleOf(int32_t a, int32_t b, int32_t c) {
     const int64_t lo = std::min({a, b, c}), hi = std::max({a, b, c});
@@ -167,19 +158,20 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
     // drawing them one by one would have left. Entry r then holds the walk of the last triangle
     // whose walk reached r, so only the triangles whose walk reached further than every later
     // one's need walking again: a stack of them, each reaching less far than the one below.
-    ListKeepers& keepers = listKeepers;
-    keepers.count = 0;
+    // keeper[i] is the i-th of them in draw order, keeperLast[i] the last list entry its walk
+    // writes: strictly fewer for each, so at most 240. Local, so that the count stays in a
+    // register across the rasteriser's calls.
+    int keeper[240], keeperLast[240], keepers = 0;
     auto draw = [&](int t) {
         if (cull && culling[t].Visible == 0) return;
         const int last = rasteriseTriangle(OSTRA_TARGET_ARG model, vertices, triangles[t], false);
         if (last < 0) return;
-        while (keepers.count > 0 && keepers.last[keepers.count - 1] <= last) keepers.count--;
-        keepers.triangle[keepers.count] = t;
-        keepers.last[keepers.count++] = last;
+        while (keepers > 0 && keeperLast[keepers - 1] <= last) keepers--;
+        keeper[keepers] = t;
+        keeperLast[keepers++] = last;
     };
     auto keepLists = [&] {
-        for (int i = 0; i < keepers.count; i++)
-            walkTriangleEdges(model, vertices, triangles[keepers.triangle[i]]);
+        for (int i = 0; i < keepers; i++) walkTriangleEdges(model, vertices, triangles[keeper[i]]);
     };
 
     if (model.DepthSort == 0) {

@@ -315,6 +315,15 @@ struct Fill {
     bool narrow;
 };
 
+// The device's ARM920T predicts no branch: a loop's exit costs it no more than any other taken
+// branch, and what counts is the instructions. The desktop's cores mispredict every loop exit
+// that comes after a different count than the last time.
+#if defined(__arm__)
+constexpr bool PredictsBranches = false;
+#else
+constexpr bool PredictsBranches = true;
+#endif
+
 // The texel rows of every slot of the store: a load instead of a shift and an add per pixel.
 struct TexelRows {
     const uint16_t* row[Z3D_TextureSlots * 32];
@@ -430,8 +439,23 @@ template <bool Limited, bool SkipTexelZero>
                 for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
                 return;
             }
+            if (!PredictsBranches) {
 #pragma GCC unroll 4
-            for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
+                for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
+                return;
+            }
+            // A short row goes two pixels a round and then paints its last pixel once more
+            // (the same texel where the rounds reached it already): one loop exit a row instead
+            // of the unrolled loop's two, which takes the textured sphere's mispredicted
+            // branches from 7,625 to 5,490 a frame and its instructions from 578,494 to 568,968.
+            uint16_t* const last = end - 1;
+            const uint32_t uLast = u + static_cast<uint32_t>(n - 1) * du, du2 = du * 2;
+#pragma GCC unroll 1
+            for (; pixel < last; pixel += 2, u += du2) {
+                pixel[0] = row[u >> 16];
+                pixel[1] = row[(u + du) >> 16];
+            }
+            *last = row[uLast >> 16];
             return;
         }
 #pragma GCC unroll 8
@@ -672,15 +696,17 @@ template <auto Row, bool Textured>
                                 s.chainOnRight ? longEdge : chain,
                                 s.chainOnRight ? chain : longEdge, fill);
     };
-    // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c.
+    // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c; the long edge is looked
+    // up once and moved on to the second run's first row.
+    EdgeState longEdge = edgeAt<Textured>(s.a, s.c, hAC, kTop);
     const int end = std::min(split - 1, kBottom);
-    if (kTop <= end)
-        rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop),
-             edgeAt<Textured>(s.a, s.c, hAC, kTop));
+    if (kTop <= end) rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop), longEdge);
     const int start = std::max(split, kTop);
-    if (start <= kBottom)
-        rows(start, kBottom, edgeAt<Textured>(s.b, s.c, hAC - hAB, start - hAB),
-             edgeAt<Textured>(s.a, s.c, hAC, start));
+    if (start <= kBottom) {
+        longEdge.x += (start - kTop) * longEdge.dx;
+        longEdge.uv += static_cast<uint64_t>(start - kTop) * longEdge.duv;
+        rows(start, kBottom, edgeAt<Textured>(s.b, s.c, hAC - hAB, start - hAB), longEdge);
+    }
 }
 
 // Texels u0 .. u1 of rows v0 .. v1 of a texture, all within 0 .. 31.
@@ -819,10 +845,24 @@ template <typename Number> struct Rows {
     Number top, bottom;
 };
 
+// True when the fill walks the triangle's edges itself: inside the tables' limits, and on the
+// device (32-bit ARM) only for flat triangles. There a walk of u and v in one word takes two
+// registers and two instructions an addition, and a textured row loop runs out of registers
+// (bench/arm_count.sh: 617,614 draw instructions a sphere256tex frame, against 586,917 for
+// walking the lists).
+bool walksWhileFilling(const Setup& t, const Fill& fill) {
+#if defined(__arm__)
+    if (fill.rows) return false;
+#else
+    (void)fill;
+#endif
+    return t.inTables;
+}
+
 template <auto Row, bool Textured, typename Number>
 void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
     const Number firstRow = static_cast<Number>(rows.t.a.y + rows.t.window.first);
-    if (rows.t.inTables)
+    if (walksWhileFilling(rows.t, fill))
         fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
                                   static_cast<int>(rows.top - firstRow),
                                   static_cast<int>(rows.bottom - firstRow), fill);
@@ -838,8 +878,8 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
     const Number lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
     const Number width = hi - lo;
     const Fill fill = fillFor(triangle, t.inTables && width < static_cast<Number>(GapColumns));
-    // Beyond the tables the fill reads the lists.
-    if (writeLists || !t.inTables) walkLists(t);
+    // Otherwise the fill reads the lists.
+    if (writeLists || !walksWhileFilling(t, fill)) walkLists(t);
     const int lastEntry = static_cast<int>(t.window.last - t.window.first);
 
     const Rows<Number> rows = {

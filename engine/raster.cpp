@@ -324,6 +324,15 @@ constexpr bool PredictsBranches = false;
 constexpr bool PredictsBranches = true;
 #endif
 
+// On x86-64 the general textured row is best inlined into each row loop (the cube's frame:
+// 258,037 instructions against 269,909 out of line); the device's compiler, with half the
+// registers, does better with one copy out of line (219,083 draw instructions against 222,307).
+#if defined(__arm__)
+#define TEXTURED_ROW_INLINE
+#else
+#define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
+#endif
+
 // The texel rows of every slot of the store: a load instead of a shift and an add per pixel.
 struct TexelRows {
     const uint16_t* row[Z3D_TextureSlots * 32];
@@ -546,8 +555,8 @@ void blendByCalls(OSTRA_TARGET int y, int first, int last, const Fill& fill, uin
 // whether the row shows, and the first column shown starts at the texel the unclipped row
 // would have had there.
 template <bool SkipTexelZero>
-[[gnu::always_inline]] inline void texturedRow(OSTRA_TARGET int y, const Edge3D& left,
-                                               const Edge3D& right, const Fill& fill) {
+TEXTURED_ROW_INLINE void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
+                                     const Fill& fill) {
     const int xl = left.X, xr = right.X;
     int first = std::max(xl, fill.clipLeft), last = std::min(xr, fill.clipRight);
     if (first >= last) return;

@@ -642,7 +642,9 @@ template <auto Row, typename Number>
                                 const Fill& fill) {
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
-    for (int y = static_cast<int>(top); y <= bottom; y++, left++, right++)
+    // Both lie on the screen's rows: the loop compares ints, one instruction on the device.
+    const int last = static_cast<int>(bottom);
+    for (int y = static_cast<int>(top); y <= last; y++, left++, right++)
         Row(OSTRA_TARGET_ARG y, *left, *right, fill);
 }
 

@@ -85,8 +85,9 @@ int64_t edgeStep(int from, int to, int64_t n) {
 // 240 rows), so the window holds every row, each start value is a Space32 entry and each step a
 // Gap3D entry, and x fits 32 bits.
 template <bool InTables>
-void walkEdge(Edge3D* list, const Corner& p, const Corner& q, int64_t r0, int64_t r1, int64_t n,
-              const ListWindow& window) {
+[[gnu::always_inline]] inline void walkEdge(Edge3D* list, const Corner& p, const Corner& q,
+                                            int64_t r0, int64_t r1, int64_t n,
+                                            const ListWindow& window) {
     using Column = std::conditional_t<InTables, int32_t, int64_t>;
     Column x, xStep;
     uint32_t u, v, uStep, vStep;

@@ -316,21 +316,30 @@ struct Fill {
     bool narrow;
 };
 
-// The device's ARM920T predicts no branch: a loop's exit costs it no more than any other taken
-// branch, and what counts is the instructions. The desktop's cores mispredict every loop exit
-// that comes after a different count than the last time.
+// What the fill does differently on the device's ARM920T and on the desktop's x86-64, each
+// measured with bench/arm_count.sh and bench/callgrind.sh:
+// - PredictsBranches: the ARM920T predicts no branch, so a loop's exit costs it no more than any
+//   other taken branch and what counts is the instructions; a desktop core mispredicts every
+//   loop exit that comes after a different count than the last time.
+// - WalksTexelsWhileFilling: on ARM a walk of u and v in one 64-bit word takes two registers and
+//   two instructions an addition, and a textured row loop runs out of registers, so textured
+//   triangles keep the lists there (a sphere256tex frame: 617,614 draw instructions walking,
+//   586,917 with the lists); x86-64 walks them (568,968 against 578,494 on the desktop).
+// - PeelLimitedRows: a row that reaches texel 32 at one end paints that end alone with the limit
+//   and the rest unlimited; on x86-64 the cube's frame takes 235,461 instructions instead of
+//   257,951, on ARM 223,179 draw instructions instead of 219,632, so not there.
+// - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
+//   (the cube: 258,037 instructions against 269,909); ARM, with half the registers, does better
+//   with one copy out of line (219,083 draw instructions against 222,307).
 #if defined(__arm__)
 constexpr bool PredictsBranches = false;
-#else
-constexpr bool PredictsBranches = true;
-#endif
-
-// On x86-64 the general textured row is best inlined into each row loop (the cube's frame:
-// 258,037 instructions against 269,909 out of line); the device's compiler, with half the
-// registers, does better with one copy out of line (219,083 draw instructions against 222,307).
-#if defined(__arm__)
+constexpr bool WalksTexelsWhileFilling = false;
+constexpr bool PeelLimitedRows = false;
 #define TEXTURED_ROW_INLINE
 #else
+constexpr bool PredictsBranches = true;
+constexpr bool WalksTexelsWhileFilling = true;
+constexpr bool PeelLimitedRows = true;
 #define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
 #endif
 
@@ -502,6 +511,26 @@ template <bool Limited, bool SkipTexelZero>
     }
 }
 
+// fillTexturedSpan<true> for a row whose coordinates run straight from the first pixel to the
+// last without wrapping (a narrow triangle's): the pixels where u or v is 32.0 or more form a
+// run at either end (a face whose edge carries u or v = 32 has one such pixel a row, or a whole
+// row of them), which are painted one by one with the limit, and the rest, inside the texture,
+// as fillTexturedSpan<false> paints them.
+template <bool SkipTexelZero>
+void fillPeeledSpan(uint16_t* pixel, int n, const uint16_t* const* rows, uint32_t u, uint32_t du,
+                    uint32_t v, uint32_t dv) {
+    auto paint = [rows](uint16_t* at, uint32_t pu, uint32_t pv) {
+        const uint16_t texel = texelAt<true>(rows, pu, pv);
+        if (!SkipTexelZero || texel != 0) *at = texel;
+    };
+    for (; n > 0 && (u | v) >= X32; n--, pixel++, u += du, v += dv) paint(pixel, u, v);
+    uint32_t uEnd = u + static_cast<uint32_t>(n - 1) * du;
+    uint32_t vEnd = v + static_cast<uint32_t>(n - 1) * dv;
+    for (; n > 0 && (uEnd | vEnd) >= X32; n--, uEnd -= du, vEnd -= dv)
+        paint(pixel + n - 1, uEnd, vEnd);
+    if (n > 0) fillTexturedSpan<false, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
+}
+
 template <bool Limited>
 void blendTexturedSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fill,
                        const uint16_t* const* rows, uint32_t u, uint32_t du, uint32_t v,
@@ -594,6 +623,8 @@ TEXTURED_ROW_INLINE void texturedRow(OSTRA_TARGET int y, const Edge3D& left, con
     if (!fill.blend) {
         if (inTexture)
             fillTexturedSpan<false, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
+        else if (PeelLimitedRows && fill.narrow)
+            fillPeeledSpan<SkipTexelZero>(pixel, n, rows, u, du, v, dv);
         else
             fillTexturedSpan<true, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
         return;
@@ -857,18 +888,10 @@ template <typename Number> struct Rows {
     Number top, bottom;
 };
 
-// True when the fill walks the triangle's edges itself: inside the tables' limits, and on the
-// device (32-bit ARM) only for flat triangles. There a walk of u and v in one word takes two
-// registers and two instructions an addition, and a textured row loop runs out of registers
-// (bench/arm_count.sh: 617,614 draw instructions a sphere256tex frame, against 586,917 for
-// walking the lists).
+// True when the fill walks the triangle's edges itself: inside the tables' limits, and for
+// textured triangles only where WalksTexelsWhileFilling.
 bool walksWhileFilling(const Setup& t, const Fill& fill) {
-#if defined(__arm__)
-    if (fill.rows) return false;
-#else
-    (void)fill;
-#endif
-    return t.inTables;
+    return t.inTables && (WalksTexelsWhileFilling || !fill.rows);
 }
 
 template <auto Row, bool Textured, typename Number>

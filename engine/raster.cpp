@@ -310,9 +310,9 @@ struct Fill {
     // True when those columns lie on the screen, so that a span cut to them needs no second
     // cut to the screen's columns.
     bool boundsOnScreen, clipOnScreen;
-    // True when the triangle lies inside the tables' limits and no row of it is wider than 479
-    // pixels: then every texture step is the Gap3D entry itself, and the texture coordinates
-    // along a row never pass the row's ends.
+    // True when the triangle is walkable (Setup) and no row of it is wider than 479 pixels: then
+    // every texture step is the Gap3D entry itself, and the texture coordinates along a row never
+    // pass the row's ends.
     bool narrow;
 };
 
@@ -639,8 +639,8 @@ TEXTURED_ROW_INLINE void texturedRow(OSTRA_TARGET int y, const Edge3D& left, con
 }
 
 // The rows of a plain triangle: one drawn opaquely whose corners all lie within the columns
-// its spans are cut to (so no row is cut), and, when textured, inside the tables' limits with
-// no row wider than 479 pixels and every corner's u and v below 32 (so every row stays in the
+// its spans are cut to (so no row is cut), and, when textured, walkable (Setup) with no row
+// wider than 479 pixels and every corner's u and v below 32 (so every row stays in the
 // texture). The x, u and v of an edge never pass its corners' values: each walk steps by a
 // quotient truncated towards zero.
 [[gnu::always_inline]] inline void plainFlatRow(OSTRA_TARGET int y, const Edge3D& left,
@@ -684,7 +684,7 @@ template <auto Row, typename Number>
 // Walking the edges while filling
 // ---------------------------------------------------------------------------------------------
 
-// One edge of a triangle inside the tables' limits as its walk stands on a row: x in 16.16, and
+// One edge of a walkable triangle (Setup) as its walk stands on a row: x in 16.16, and
 // u and v in one word, v in the high half, each with its step per row. u runs between its
 // corners' values, within 0 .. 639.0, so the low half never carries into the high one: one
 // addition steps both, and two walks fit the registers of a row loop with its row.
@@ -727,7 +727,7 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
     }
 }
 
-// Fills triangle rows kTop .. kBottom of a triangle inside the tables' limits, walking its edges
+// Fills triangle rows kTop .. kBottom of a walkable triangle (Setup), walking its edges
 // as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
 // Out of line, so that each row loop gets the registers to itself.
 template <auto Row, bool Textured>
@@ -839,6 +839,10 @@ struct Setup {
     Corner a, b, c; // top, middle, bottom
     int64_t hAC;
     ListWindow window;
+    // Corner x, u and v in 0..639 and at most 480 rows: every start value of a walk is a
+    // Space32 entry and every step a Gap3D entry, and the fill can walk the edges itself.
+    bool walkable;
+    // Walkable in at most 240 rows: the edge lists hold every row (the window is all of them).
     bool inTables;
 };
 
@@ -864,8 +868,10 @@ struct Setup {
         t.window.first = std::clamp<int64_t>(int64_t{firstPaintedRow()} - a.y, 0, t.hAC);
         t.window.last = std::min<int64_t>(t.hAC, t.window.first + ListRows - 1);
     }
-    t.inTables = t.hAC < ListRows && inTable(a.x) && inTable(b.x) && inTable(c.x) && inTable(a.u) &&
-                 inTable(b.u) && inTable(c.u) && inTable(a.v) && inTable(b.v) && inTable(c.v);
+    t.walkable = t.hAC < GapColumns && inTable(a.x) && inTable(b.x) && inTable(c.x) &&
+                 inTable(a.u) && inTable(b.u) && inTable(c.u) && inTable(a.v) && inTable(b.v) &&
+                 inTable(c.v);
+    t.inTables = t.walkable && t.hAC < ListRows;
     t.a = a;
     t.b = b;
     t.c = c;
@@ -880,29 +886,33 @@ void walkLists(const Setup& t) {
 }
 
 // The rows of the triangle that show, top .. bottom, filled by Row: walked as they are filled
-// inside the tables' limits, read from the edge lists (already walked) beyond them. Rows and
-// columns are ints inside the tables' limits, which the device's 32-bit core adds in one
-// instruction, and 64-bit beyond them.
+// where walksWhileFilling, read from the edge lists (already walked) otherwise. Rows and columns
+// are ints for a walkable triangle, which the device's 32-bit core adds in one instruction, and
+// 64-bit beyond.
 template <typename Number> struct Rows {
     const Setup& t;
     Number top, bottom;
 };
 
-// True when the fill walks the triangle's edges itself: inside the tables' limits, and for
-// textured triangles only where WalksTexelsWhileFilling.
+// True when the fill walks the triangle's edges itself: a walkable triangle, and a textured one
+// only where WalksTexelsWhileFilling.
 bool walksWhileFilling(const Setup& t, const Fill& fill) {
-    return t.inTables && (WalksTexelsWhileFilling || !fill.rows);
+    return t.walkable && (WalksTexelsWhileFilling || !fill.rows);
 }
 
 template <auto Row, bool Textured, typename Number>
 void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
-    const Number firstRow = static_cast<Number>(rows.t.a.y + rows.t.window.first);
-    if (walksWhileFilling(rows.t, fill))
+    if (walksWhileFilling(rows.t, fill)) {
+        // Triangle rows, counted from the top corner's.
+        const Number topRow = rows.t.a.y;
         fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
-                                  static_cast<int>(rows.top - firstRow),
-                                  static_cast<int>(rows.bottom - firstRow), fill);
-    else
-        fillRows<Row>(OSTRA_TARGET_ARG rows.top, rows.bottom, firstRow, fill);
+                                  static_cast<int>(rows.top - topRow),
+                                  static_cast<int>(rows.bottom - topRow), fill);
+        return;
+    }
+    // List entry 0 holds the window's first row.
+    const Number firstRow = static_cast<Number>(rows.t.a.y + rows.t.window.first);
+    fillRows<Row>(OSTRA_TARGET_ARG rows.top, rows.bottom, firstRow, fill);
 }
 
 // Fills the rows of a triangle set up by setUp, the row function chosen once for the triangle,
@@ -912,7 +922,7 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
     const Corner &a = t.a, &b = t.b, &c = t.c;
     const Number lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
     const Number width = hi - lo;
-    const Fill fill = fillFor(triangle, t.inTables && width < static_cast<Number>(GapColumns));
+    const Fill fill = fillFor(triangle, t.walkable && width < static_cast<Number>(GapColumns));
     // Otherwise the fill reads the lists.
     if (writeLists || !walksWhileFilling(t, fill)) walkLists(t);
     const int lastEntry = static_cast<int>(t.window.last - t.window.first);
@@ -965,7 +975,7 @@ int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaL
                       bool writeLists) {
     Setup t;
     if (!setUp(model, vertices, triangle, t)) return -1;
-    if (t.inTables) return fillTriangleRows<int>(OSTRA_TARGET_ARG t, triangle, writeLists);
+    if (t.walkable) return fillTriangleRows<int>(OSTRA_TARGET_ARG t, triangle, writeLists);
     return fillTriangleRows<int64_t>(OSTRA_TARGET_ARG t, triangle, writeLists);
 }
 

@@ -701,7 +701,8 @@ template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int 
     e.x = Space32[p.x] + k * e.dx;
     if (Textured) {
         const int32_t du = tableStep(p.u, q.u, n), dv = tableStep(p.v, q.v, n);
-        e.duv = static_cast<uint64_t>((int64_t{dv} << 32) + du);
+        // Unsigned, so that a negative step's high half shifts as the bits it has.
+        e.duv = (static_cast<uint64_t>(int64_t{dv}) << 32) + static_cast<uint64_t>(int64_t{du});
         e.uv = (static_cast<uint64_t>(Space32[p.v] + k * dv) << 32) +
                static_cast<uint32_t>(Space32[p.u] + k * du);
     }

@@ -1,13 +1,17 @@
 // The triangle rasteriser. One call fills one triangle: the corners are sorted by row, the
 // triangle's shape decides which edges bound it on the left and on the right, the edges are
-// walked into the edge lists Left and Right, and every row between the two is filled with the
-// flat colour or with texels, opaque or blended.
+// walked, and every row between the two is filled with the flat colour or with texels, opaque
+// or blended, by a row function chosen once for the triangle. A triangle whose corners lie in
+// the tables' columns and texels (0..639) and whose rows fit Gap3D (at most 480) is walked by
+// the fill itself as it goes, in registers; any other is walked into the edge lists Left and
+// Right first, and the fill reads them. The lists are written for every call from a program;
+// the draw loop writes them once after its last triangle (Z3D_DrawModel).
 //
 // Positions are whole pixels; x along an edge and u, v everywhere are 16.16. Every start value
 // is one Space32 lookup and every step one Gap3D lookup while the numbers lie inside those
-// tables (corner x, u and v in 0..639, at most 240 rows). Triangles beyond that are still
-// drawn, clipped: where an index would leave a table, the value the table would hold is
-// computed instead, and only the rows that can be painted are walked.
+// tables (corner x, u and v in 0..639, at most 240 rows for the lists). Triangles beyond that
+// are still drawn, clipped: where an index would leave a table, the value the table would hold
+// is computed instead, and only the rows that can be painted are walked.
 #include "internal.h"
 #include "framewords.h"
 #include "primitives.h"
@@ -317,20 +321,20 @@ struct Fill {
 };
 
 // What the fill does differently on the device's ARM920T and on the desktop's x86-64, each
-// measured with bench/arm_count.sh and bench/callgrind.sh:
+// measured with bench/arm_count.sh (draw instructions a frame) and bench/callgrind.sh:
 // - PredictsBranches: the ARM920T predicts no branch, so a loop's exit costs it no more than any
 //   other taken branch and what counts is the instructions; a desktop core mispredicts every
 //   loop exit that comes after a different count than the last time.
 // - WalksTexelsWhileFilling: on ARM a walk of u and v in one 64-bit word takes two registers and
 //   two instructions an addition, and a textured row loop runs out of registers, so textured
-//   triangles keep the lists there (a sphere256tex frame: 617,614 draw instructions walking,
-//   586,917 with the lists); x86-64 walks them (568,968 against 578,494 on the desktop).
+//   triangles keep the lists there (sphere256tex: 587,335 against 617,678 walking); x86-64
+//   walks them (the desktop's sphere256tex frame: 569,372 against 575,495 with the lists).
 // - PeelLimitedRows: a row that reaches texel 32 at one end paints that end alone with the limit
-//   and the rest unlimited; on x86-64 the cube's frame takes 235,461 instructions instead of
-//   257,951, on ARM 223,179 draw instructions instead of 219,632, so not there.
+//   and the rest unlimited: the desktop's cube frame takes 235,540 instructions instead of
+//   257,951, but the device's cube 223,232 draw instructions instead of 219,686.
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
-//   (the cube: 258,037 instructions against 269,909); ARM, with half the registers, does better
-//   with one copy out of line (219,083 draw instructions against 222,307).
+//   (the desktop's cube: 258,037 instructions against 269,909); ARM, with half the registers,
+//   does better with one copy out of line (the cube: 219,686 against 222,910).
 #if defined(__arm__)
 constexpr bool PredictsBranches = false;
 constexpr bool WalksTexelsWhileFilling = false;

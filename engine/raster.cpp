@@ -330,11 +330,11 @@ struct Fill {
 //   triangles keep the lists there (sphere256tex: 587,335 against 617,678 walking); x86-64
 //   walks them (the desktop's sphere256tex frame: 569,372 against 575,495 with the lists).
 // - PeelLimitedRows: a row that reaches texel 32 at one end paints that end alone with the limit
-//   and the rest unlimited: the desktop's cube frame takes 235,540 instructions instead of
-//   257,951, but the device's cube 223,232 draw instructions instead of 219,686.
+//   and the rest unlimited: the desktop's cube frame takes 216,135 instructions instead of
+//   247,299, but the device's cube 202,656 draw instructions instead of 198,839.
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
-//   (the desktop's cube: 258,037 instructions against 269,909); ARM, with half the registers,
-//   does better with one copy out of line (the cube: 219,686 against 222,910).
+//   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
+//   the registers, does better with one copy out of line (503,024 against 506,378).
 #if defined(__arm__)
 constexpr bool PredictsBranches = false;
 constexpr bool WalksTexelsWhileFilling = false;
@@ -671,6 +671,30 @@ template <bool SkipTexelZero>
                                            vl, dv);
 }
 
+// The rows of an uncut triangle: a plain one but for its texels, whose u or v may reach 32 or
+// more (as the benchmark cube's faces, with texels 0 .. 32 at their corners, do). No row is
+// cut, so a row needs only the look at both ends of it for whether it stays in the texture.
+template <bool SkipTexelZero>
+[[gnu::always_inline]] inline void uncutTexturedRow(OSTRA_TARGET int y, const Edge3D& left,
+                                                    const Edge3D& right, const Fill& fill) {
+    const int xl = left.X, xr = right.X;
+    if (xl >= xr) return;
+    const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
+    const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
+    uint32_t du, dv;
+    narrowSpanSteps(xr - xl, ul, ur, vl, vr, du, dv);
+    const int n = xr - xl + 1;
+    const uint32_t u1 = ul + static_cast<uint32_t>(n - 1) * du;
+    const uint32_t v1 = vl + static_cast<uint32_t>(n - 1) * dv;
+    uint16_t* const pixel = Video_RowStart(y) + xl;
+    if ((ul | u1 | vl | v1) < X32)
+        fillTexturedSpan<false, SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
+    else if (PeelLimitedRows)
+        fillPeeledSpan<SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
+    else
+        fillTexturedSpan<true, SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
+}
+
 // Calls Row for each screen row top .. bottom, with the edge-list entries of that row; list
 // entry 0 holds screen row listTop.
 template <auto Row, typename Number>
@@ -945,8 +969,9 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
             fillWith<flatRow, false>(OSTRA_TARGET_ARG rows, fill);
         return lastEntry;
     }
-    const bool plain = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
-                       hi <= fill.clipRight && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
+    const bool uncut = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
+                       hi <= fill.clipRight;
+    const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
     // an opaque triangle may paint four times as many pixels as there are texels it can read
     // (it covers at most half its bounding box), the handheld looks through those texels once
@@ -966,6 +991,11 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
             fillWith<plainTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
         else
             fillWith<plainTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
+    } else if (uncut) {
+        if (skipTexelZero)
+            fillWith<uncutTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
+        else
+            fillWith<uncutTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     } else if (skipTexelZero) {
         fillWith<texturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
     } else {

@@ -944,6 +944,10 @@ void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
     fillRows<Row>(OSTRA_TARGET_ARG rows.top, rows.bottom, firstRow, fill);
 }
 
+template <typename Number>
+void fillTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill, Number lo, Number hi,
+                  Number width);
+
 // Fills the rows of a triangle set up by setUp, the row function chosen once for the triangle,
 // and gives the last list entry its walk writes.
 template <typename Number>
@@ -969,6 +973,18 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
             fillWith<flatRow, false>(OSTRA_TARGET_ARG rows, fill);
         return lastEntry;
     }
+    fillTextured(OSTRA_TARGET_ARG rows, fill, lo, hi, width);
+    return lastEntry;
+}
+
+// The textured half of fillTriangleRows, out of line so that the flat half stays short: small
+// flat triangles are where the set-up counts (small1000 on the device: 636,323 draw
+// instructions with it inline, 614,323 without).
+template <typename Number>
+[[gnu::noinline]] void fillTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill,
+                                    Number lo, Number hi, Number width) {
+    const Setup& t = rows.t;
+    const Corner &a = t.a, &b = t.b, &c = t.c;
     const bool uncut = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
                        hi <= fill.clipRight;
     const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
@@ -1001,7 +1017,6 @@ int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, b
     } else {
         fillWith<texturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     }
-    return lastEntry;
 }
 
 } // namespace

@@ -78,8 +78,9 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     out, frames, root = sys.argv[1], int(sys.argv[2]), sys.argv[3].rstrip("/")
+    # Instructions alone, whatever else the profile counted (callgrind.sh adds the branches).
     listing = subprocess.run(
-        ["callgrind_annotate", "--auto=yes", "--context=0", "--show-percs=no",
+        ["callgrind_annotate", "--auto=yes", "--context=0", "--show-percs=no", "--show=Ir",
          "--threshold=100", os.path.abspath(out)],
         capture_output=True, text=True, check=True, cwd=root).stdout.split("\n")
     # swap is the engine's own module, but counts for whoever calls it.

@@ -154,13 +154,29 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
         for (int i = 0; i < count; i++) culling[i].Visible = culledBy(turns, culling[i]);
     }
 
+    // The triangles fill without the edge lists; once the last is drawn, the lists get what
+    // drawing them one by one would have left. Entry r then holds the walk of the last triangle
+    // whose walk reached r, so only the triangles whose walk reached further than every later
+    // one's need walking again: a stack of them, each reaching less far than the one below.
+    // keeper[i] is the i-th of them in draw order, keeperLast[i] the last list entry its walk
+    // writes: strictly fewer for each, so at most 240. Local, so that the count stays in a
+    // register across the rasteriser's calls.
+    int keeper[240], keeperLast[240], keepers = 0;
     auto draw = [&](int t) {
         if (cull && culling[t].Visible == 0) return;
-        fillTriangle(OSTRA_TARGET_ARG model, vertices, triangles[t]);
+        const int last = rasteriseTriangle(OSTRA_TARGET_ARG model, vertices, triangles[t], false);
+        if (last < 0) return;
+        while (keepers > 0 && keeperLast[keepers - 1] <= last) keepers--;
+        keeper[keepers] = t;
+        keeperLast[keepers++] = last;
+    };
+    auto keepLists = [&] {
+        for (int i = 0; i < keepers; i++) walkTriangleEdges(model, vertices, triangles[keeper[i]]);
     };
 
     if (model.DepthSort == 0) {
         for (int i = 0; i < count; i++) draw(i);
+        keepLists();
         return;
     }
 
@@ -178,4 +194,5 @@ void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList
     sortByDepth(order, sorted);
     for (int i = 0; i < sorted; i++) draw(order[i].Index);
     for (int i = sorted; i < count; i++) draw(i);
+    keepLists();
 }

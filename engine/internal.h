@@ -41,6 +41,18 @@ inline int32_t screenAt(int32_t turned, int32_t centre) {
     return to32(static_cast<int64_t>(turned) + centre);
 }
 
+// The rasteriser. It fills the triangle exactly as Z3D_TextureDelta / Z3D_TexturePoly does;
+// with writeLists false it leaves Left and Right untouched where it can fill without them (a
+// triangle inside the tables' limits walks its edges as it fills), for the draw loop, which
+// writes the lists once after its last triangle (walkTriangleEdges). Gives the last list entry
+// the triangle's walk writes (0..239), or -1 when it writes none: a degenerate triangle, or one
+// whose corners name no vertex.
+int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
+                      bool writeLists);
+// Writes the rows of Left and Right that the triangle's walk writes, as Z3D_TextureDelta /
+// Z3D_TexturePoly would, and paints nothing.
+void walkTriangleEdges(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle);
+
 // The rasteriser under the build's own name: Z3D_TextureDelta on the desktop, Z3D_TexturePoly
 // on the handheld.
 inline int fillTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {

@@ -221,7 +221,9 @@ void Z3D_DivideModel(Model3D model, PolyPoint3D* points, int factor);
 typedef struct Edge3D {
     int32_t X, U, V;
 } Edge3D;
-// Rows 0..hAC of the current triangle (row 0 is its top corner's row).
+// Rows 0..hAC of the current triangle (row 0 is its top corner's row) once the triangle call
+// returns; once Z3D_DrawModel returns, what calling it for each triangle drawn, in turn, would
+// have left (the draw loop fills without the lists and writes them after its last triangle).
 extern Edge3D Left[240];
 extern Edge3D Right[240];
 

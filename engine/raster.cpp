@@ -1,13 +1,17 @@
 // The triangle rasteriser. One call fills one triangle: the corners are sorted by row, the
 // triangle's shape decides which edges bound it on the left and on the right, the edges are
-// walked into the edge lists Left and Right, and every row between the two is filled with the
-// flat colour or with texels, opaque or blended.
+// walked, and every row between the two is filled with the flat colour or with texels, opaque
+// or blended, by a row function chosen once for the triangle. A triangle whose corners lie in
+// the tables' columns and texels (0..639) and whose rows fit Gap3D (at most 480) is walked by
+// the fill itself as it goes, in registers; any other is walked into the edge lists Left and
+// Right first, and the fill reads them. The lists are written for every call from a program;
+// the draw loop writes them once after its last triangle (Z3D_DrawModel).
 //
 // Positions are whole pixels; x along an edge and u, v everywhere are 16.16. Every start value
 // is one Space32 lookup and every step one Gap3D lookup while the numbers lie inside those
-// tables (corner x, u and v in 0..639, at most 240 rows). Triangles beyond that are still
-// drawn, clipped: where an index would leave a table, the value the table would hold is
-// computed instead, and only the rows that can be painted are walked.
+// tables (corner x, u and v in 0..639, at most 240 rows for the lists). Triangles beyond that
+// are still drawn, clipped: where an index would leave a table, the value the table would hold
+// is computed instead, and only the rows that can be painted are walked.
 #include "internal.h"
 #include "framewords.h"
 #include "primitives.h"
@@ -37,11 +41,6 @@ struct ListWindow {
     int64_t first, last;
 };
 
-int32_t clampTo32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Edge walking
 // ---------------------------------------------------------------------------------------------
@@ -67,6 +66,13 @@ int64_t edgeGap(uint64_t d, int64_t n) {
     return n == 0 ? 0 : static_cast<int64_t>((d << 16) / static_cast<uint64_t>(n));
 }
 
+// The signed step from one corner value to another over n rows, inside the tables' limits
+// (both values in 0..639, n at most 479): the Gap3D entry itself.
+int32_t tableStep(int from, int to, int n) {
+    const int32_t gap = Gap3D[(to < from ? from - to : to - from) * GapColumns + n];
+    return to < from ? -gap : gap;
+}
+
 // The signed step from one corner value to another over n rows.
 int64_t edgeStep(int from, int to, int64_t n) {
     const int64_t change = int64_t{to} - from;
@@ -83,20 +89,18 @@ int64_t edgeStep(int from, int to, int64_t n) {
 // 240 rows), so the window holds every row, each start value is a Space32 entry and each step a
 // Gap3D entry, and x fits 32 bits.
 template <bool InTables>
-void walkEdge(Edge3D* list, const Corner& p, const Corner& q, int64_t r0, int64_t r1, int64_t n,
-              const ListWindow& window) {
+[[gnu::always_inline]] inline void walkEdge(Edge3D* list, const Corner& p, const Corner& q,
+                                            int64_t r0, int64_t r1, int64_t n,
+                                            const ListWindow& window) {
     using Column = std::conditional_t<InTables, int32_t, int64_t>;
     Column x, xStep;
     uint32_t u, v, uStep, vStep;
     Edge3D *entry, *end;
     if constexpr (InTables) {
-        const auto step = [n](int from, int to) {
-            const int32_t gap = Gap3D[(to < from ? from - to : to - from) * GapColumns + n];
-            return to < from ? -gap : gap;
-        };
-        xStep = step(p.x, q.x);
-        uStep = static_cast<uint32_t>(step(p.u, q.u));
-        vStep = static_cast<uint32_t>(step(p.v, q.v));
+        const int rows = static_cast<int>(n);
+        xStep = tableStep(p.x, q.x, rows);
+        uStep = static_cast<uint32_t>(tableStep(p.u, q.u, rows));
+        vStep = static_cast<uint32_t>(tableStep(p.v, q.v, rows));
         x = Space32[p.x];
         u = static_cast<uint32_t>(Space32[p.u]);
         v = static_cast<uint32_t>(Space32[p.v]);
@@ -149,6 +153,54 @@ int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
     const uint64_t p = magnitude(dxB) * dyC, q = magnitude(dxC) * dyB;
     if (p == q) return 0;
     return (p > q) == (first > 0) ? 1 : -1;
+}
+
+// Which edges bound each row of a triangle. The long edge a -> c bounds one side on every row
+// 0 .. hAC; the chain bounds the other, a -> b on rows 0 .. split - 1 and b -> c (which starts
+// at b on row hAB) on rows split .. hAC.
+struct Shape {
+    Corner a, b, c;
+    bool chainOnRight;
+    int64_t split;
+};
+
+// The top corner a, the middle b and the bottom c decide on which side the chain lies, and
+// where the chain's two edges meet: on row hAB the edge walked later wins, which is b -> c
+// (split = hAB) except where a -> b is vertical and walked last (split = hAB + 1). A flat top
+// has an empty a -> b (split 0), a flat bottom an empty b -> c (split hAC + 1).
+[[gnu::always_inline]] inline Shape shapeOf(Corner a, Corner b, Corner c) {
+    const int64_t hAB = int64_t{b.y} - a.y, hAC = int64_t{c.y} - a.y;
+    if (a.x != b.x && b.x != c.x && a.x != c.x) {
+        // Three different columns. Where b lies between a and c in x, the chain goes to the
+        // side of the long edge on which b lies; where b lies outside, xA and xB already say
+        // which side that is. A chain on the wrong side would leave Left right of Right on
+        // every row and drop the whole triangle.
+        const bool between = (a.x < b.x) == (b.x < c.x);
+        const int side = between ? sideOfLongEdge(a, b, c) : 0;
+        return {a, b, c, side > 0 || (side == 0 && a.x < b.x), hAB};
+    }
+    if (a.y == b.y) {
+        // Flat top: Left holds a -> c, Right b -> c.
+        if (b.x < a.x) {
+            swap(&a.x, &b.x);
+            swap(&a.u, &b.u);
+            swap(&a.v, &b.v);
+        }
+        return {a, b, c, true, 0};
+    }
+    if (b.y == c.y) {
+        // Flat bottom: Left holds a -> b, Right a -> c.
+        if (c.x < b.x) {
+            swap(&b.x, &c.x);
+            swap(&b.u, &c.u);
+            swap(&b.v, &c.v);
+        }
+        return {a, b, c, false, hAC + 1};
+    }
+    // One edge is vertical; the chain lies on the side away from the corner off that edge.
+    if (b.x == c.x) return {a, b, c, a.x < b.x, hAB};
+    if (a.x == c.x) return {a, b, c, !(b.x < a.x), hAB};
+    return {a, b, c, c.x < a.x, hAB + 1}; // a -> b vertical, walked last
 }
 
 // The top corner a, the middle b and the bottom c decide which list each edge goes to, and the
@@ -262,11 +314,38 @@ struct Fill {
     // True when those columns lie on the screen, so that a span cut to them needs no second
     // cut to the screen's columns.
     bool boundsOnScreen, clipOnScreen;
-    // True when the triangle lies inside the tables' limits and no row of it is wider than 479
-    // pixels: then every texture step is the Gap3D entry itself, and the texture coordinates
-    // along a row never pass the row's ends.
+    // True when the triangle is walkable (Setup) and no row of it is wider than 479 pixels: then
+    // every texture step is the Gap3D entry itself, and the texture coordinates along a row never
+    // pass the row's ends.
     bool narrow;
 };
+
+// What the fill does differently on the device's ARM920T and on the desktop's x86-64, each
+// measured with bench/arm_count.sh (draw instructions a frame) and bench/callgrind.sh:
+// - PredictsBranches: the ARM920T predicts no branch, so a loop's exit costs it no more than any
+//   other taken branch and what counts is the instructions; a desktop core mispredicts every
+//   loop exit that comes after a different count than the last time.
+// - WalksTexelsWhileFilling: on ARM a walk of u and v in one 64-bit word takes two registers and
+//   two instructions an addition, and a textured row loop runs out of registers, so textured
+//   triangles keep the lists there (sphere256tex: 587,335 against 617,678 walking); x86-64
+//   walks them (the desktop's sphere256tex frame: 569,372 against 575,495 with the lists).
+// - PeelLimitedRows: a row that reaches texel 32 at one end paints that end alone with the limit
+//   and the rest unlimited: the desktop's cube frame takes 216,135 instructions instead of
+//   247,299, but the device's cube 202,656 draw instructions instead of 198,839.
+// - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
+//   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
+//   the registers, does better with one copy out of line (503,024 against 506,378).
+#if defined(__arm__)
+constexpr bool PredictsBranches = false;
+constexpr bool WalksTexelsWhileFilling = false;
+constexpr bool PeelLimitedRows = false;
+#define TEXTURED_ROW_INLINE
+#else
+constexpr bool PredictsBranches = true;
+constexpr bool WalksTexelsWhileFilling = true;
+constexpr bool PeelLimitedRows = true;
+#define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
+#endif
 
 // The texel rows of every slot of the store: a load instead of a shift and an add per pixel.
 struct TexelRows {
@@ -319,6 +398,33 @@ void fillFlatSpan(uint16_t* pixel, int n, uint16_t colour) {
     if (n & 1) *reinterpret_cast<uint16_t*>(word) = colour;
 }
 
+#if defined(__SSE2__)
+// Where the compiler has 16-byte vectors (x86-64), a span of at most 16 pixels whose first 16
+// pixels lie in the row is painted in two vector stores, with no branch on its length: each
+// store keeps the pixels past the span as they were, through a mask read from a sliding table
+// (16 set lanes, then 16 clear; the mask of the first n lanes starts at lane 16 - n). The
+// pixels past the span are read and written back unchanged. On the flat sphere's short rows
+// this takes a frame's mispredicted branches from 8,228 to 2,219 (callgrind's branch
+// simulation) and its instructions from 277,022 to 256,651 (bench/callgrind.sh).
+constexpr bool MaskedShortSpans = true;
+typedef uint16_t EightPixels __attribute__((vector_size(16), aligned(2), may_alias));
+constexpr uint16_t firstLanes[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
+// Pixels 0 .. n - 1 from pixel on (n in 1..16), pixels n .. 15 read and kept.
+void fillShortSpan(uint16_t* pixel, int n, uint16_t colour) {
+    EightPixels* const to = reinterpret_cast<EightPixels*>(pixel);
+    const EightPixels* const mask = reinterpret_cast<const EightPixels*>(firstLanes + 16 - n);
+    const EightPixels fill = EightPixels{} + colour;
+    to[0] ^= (to[0] ^ fill) & mask[0];
+    to[1] ^= (to[1] ^ fill) & mask[1];
+}
+#else
+constexpr bool MaskedShortSpans = false;
+void fillShortSpan(uint16_t*, int, uint16_t) {}
+#endif
+
 void blendFlatSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fill) {
     const uint16_t colour = fill.colour;
     if (colour == fill.key) return;
@@ -356,8 +462,23 @@ template <bool Limited, bool SkipTexelZero>
                 for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
                 return;
             }
+            if (!PredictsBranches) {
 #pragma GCC unroll 4
-            for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
+                for (; pixel < end; pixel++, u += du) *pixel = row[u >> 16];
+                return;
+            }
+            // A short row goes two pixels a round and then paints its last pixel once more
+            // (the same texel where the rounds reached it already): one loop exit a row instead
+            // of the unrolled loop's two, which takes the textured sphere's mispredicted
+            // branches from 7,625 to 5,490 a frame and its instructions from 578,494 to 568,968.
+            uint16_t* const last = end - 1;
+            const uint32_t uLast = u + static_cast<uint32_t>(n - 1) * du, du2 = du * 2;
+#pragma GCC unroll 1
+            for (; pixel < last; pixel += 2, u += du2) {
+                pixel[0] = row[u >> 16];
+                pixel[1] = row[(u + du) >> 16];
+            }
+            *last = row[uLast >> 16];
             return;
         }
 #pragma GCC unroll 8
@@ -394,6 +515,26 @@ template <bool Limited, bool SkipTexelZero>
     }
 }
 
+// fillTexturedSpan<true> for a row whose coordinates run straight from the first pixel to the
+// last without wrapping (a narrow triangle's): the pixels where u or v is 32.0 or more form a
+// run at either end (a face whose edge carries u or v = 32 has one such pixel a row, or a whole
+// row of them), which are painted one by one with the limit, and the rest, inside the texture,
+// as fillTexturedSpan<false> paints them.
+template <bool SkipTexelZero>
+void fillPeeledSpan(uint16_t* pixel, int n, const uint16_t* const* rows, uint32_t u, uint32_t du,
+                    uint32_t v, uint32_t dv) {
+    auto paint = [rows](uint16_t* at, uint32_t pu, uint32_t pv) {
+        const uint16_t texel = texelAt<true>(rows, pu, pv);
+        if (!SkipTexelZero || texel != 0) *at = texel;
+    };
+    for (; n > 0 && (u | v) >= X32; n--, pixel++, u += du, v += dv) paint(pixel, u, v);
+    uint32_t uEnd = u + static_cast<uint32_t>(n - 1) * du;
+    uint32_t vEnd = v + static_cast<uint32_t>(n - 1) * dv;
+    for (; n > 0 && (uEnd | vEnd) >= X32; n--, uEnd -= du, vEnd -= dv)
+        paint(pixel + n - 1, uEnd, vEnd);
+    if (n > 0) fillTexturedSpan<false, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
+}
+
 template <bool Limited>
 void blendTexturedSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fill,
                        const uint16_t* const* rows, uint32_t u, uint32_t du, uint32_t v,
@@ -423,7 +564,8 @@ void blendByCalls(OSTRA_TARGET int y, int first, int last, const Fill& fill, uin
 
 // One flat row. Whether it shows is decided on the render bounds (a span that shrinks to one
 // pixel or less is skipped); the screen then cuts it where the bounds reach beyond it.
-void flatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+[[gnu::always_inline]] inline void flatRow(OSTRA_TARGET int y, const Edge3D& left,
+                                           const Edge3D& right, const Fill& fill) {
     int first = std::max(left.X, fill.boundLeft), last = std::min(right.X, fill.boundRight);
     if (first >= last) return;
     if (!fill.boundsOnScreen) {
@@ -447,7 +589,8 @@ void flatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const 
 // whether the row shows, and the first column shown starts at the texel the unclipped row
 // would have had there.
 template <bool SkipTexelZero>
-void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+TEXTURED_ROW_INLINE void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
+                                     const Fill& fill) {
     const int xl = left.X, xr = right.X;
     int first = std::max(xl, fill.clipLeft), last = std::min(xr, fill.clipRight);
     if (first >= last) return;
@@ -484,6 +627,8 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
     if (!fill.blend) {
         if (inTexture)
             fillTexturedSpan<false, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
+        else if (PeelLimitedRows && fill.narrow)
+            fillPeeledSpan<SkipTexelZero>(pixel, n, rows, u, du, v, dv);
         else
             fillTexturedSpan<true, SkipTexelZero>(pixel, n, rows, u, du, v, dv);
         return;
@@ -498,18 +643,24 @@ void texturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, co
 }
 
 // The rows of a plain triangle: one drawn opaquely whose corners all lie within the columns
-// its spans are cut to (so no row is cut), and, when textured, inside the tables' limits with
-// no row wider than 479 pixels and every corner's u and v below 32 (so every row stays in the
+// its spans are cut to (so no row is cut), and, when textured, walkable (Setup) with no row
+// wider than 479 pixels and every corner's u and v below 32 (so every row stays in the
 // texture). The x, u and v of an edge never pass its corners' values: each walk steps by a
 // quotient truncated towards zero.
-void plainFlatRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right, const Fill& fill) {
+[[gnu::always_inline]] inline void plainFlatRow(OSTRA_TARGET int y, const Edge3D& left,
+                                                const Edge3D& right, const Fill& fill) {
     if (left.X >= right.X) return;
-    fillFlatSpan(Video_RowStart(y) + left.X, right.X - left.X + 1, fill.colour);
+    uint16_t* const pixel = Video_RowStart(y) + left.X;
+    const int n = right.X - left.X + 1;
+    // One branch for both tests (the & keeps them one): a short span away from the row's end.
+    if (MaskedShortSpans && ((n <= 16) & (left.X <= ScreenWidth - 16)))
+        return fillShortSpan(pixel, n, fill.colour);
+    fillFlatSpan(pixel, n, fill.colour);
 }
 
 template <bool SkipTexelZero>
-void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& right,
-                      const Fill& fill) {
+[[gnu::always_inline]] inline void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left,
+                                                    const Edge3D& right, const Fill& fill) {
     const int xl = left.X, xr = right.X;
     if (xl >= xr) return;
     const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
@@ -520,14 +671,114 @@ void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left, const Edge3D& righ
                                            vl, dv);
 }
 
+// The rows of an uncut triangle: a plain one but for its texels, whose u or v may reach 32 or
+// more (as the benchmark cube's faces, with texels 0 .. 32 at their corners, do). No row is
+// cut, so a row needs only the look at both ends of it for whether it stays in the texture.
+template <bool SkipTexelZero>
+[[gnu::always_inline]] inline void uncutTexturedRow(OSTRA_TARGET int y, const Edge3D& left,
+                                                    const Edge3D& right, const Fill& fill) {
+    const int xl = left.X, xr = right.X;
+    if (xl >= xr) return;
+    const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
+    const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
+    uint32_t du, dv;
+    narrowSpanSteps(xr - xl, ul, ur, vl, vr, du, dv);
+    const int n = xr - xl + 1;
+    const uint32_t u1 = ul + static_cast<uint32_t>(n - 1) * du;
+    const uint32_t v1 = vl + static_cast<uint32_t>(n - 1) * dv;
+    uint16_t* const pixel = Video_RowStart(y) + xl;
+    if ((ul | u1 | vl | v1) < X32)
+        fillTexturedSpan<false, SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
+    else if (PeelLimitedRows)
+        fillPeeledSpan<SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
+    else
+        fillTexturedSpan<true, SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
+}
+
 // Calls Row for each screen row top .. bottom, with the edge-list entries of that row; list
 // entry 0 holds screen row listTop.
-template <auto Row>
-void fillRows(OSTRA_TARGET int64_t top, int64_t bottom, int64_t listTop, const Fill& fill) {
+template <auto Row, typename Number>
+[[gnu::noinline]] void fillRows(OSTRA_TARGET Number top, Number bottom, Number listTop,
+                                const Fill& fill) {
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
-    for (int y = static_cast<int>(top); y <= bottom; y++, left++, right++)
+    // Both lie on the screen's rows: the loop compares ints, one instruction on the device.
+    const int last = static_cast<int>(bottom);
+    for (int y = static_cast<int>(top); y <= last; y++, left++, right++)
         Row(OSTRA_TARGET_ARG y, *left, *right, fill);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walking the edges while filling
+// ---------------------------------------------------------------------------------------------
+
+// One edge of a walkable triangle (Setup) as its walk stands on a row: x in 16.16, and
+// u and v in one word, v in the high half, each with its step per row. u runs between its
+// corners' values, within 0 .. 639.0, so the low half never carries into the high one: one
+// addition steps both, and two walks fit the registers of a row loop with its row.
+struct EdgeState {
+    int32_t x, dx;
+    uint64_t uv, duv;
+};
+
+// The edge p -> q spread over n rows, k rows on from p: what its list entry there would hold.
+// The flat fill reads x alone, so without Textured u and v stay 0.
+template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
+    EdgeState e{};
+    e.dx = tableStep(p.x, q.x, n);
+    e.x = Space32[p.x] + k * e.dx;
+    if (Textured) {
+        const int32_t du = tableStep(p.u, q.u, n), dv = tableStep(p.v, q.v, n);
+        // Unsigned, so that a negative step's high half shifts as the bits it has.
+        e.duv = (static_cast<uint64_t>(int64_t{dv}) << 32) + static_cast<uint64_t>(int64_t{du});
+        e.uv = (static_cast<uint64_t>(Space32[p.v] + k * dv) << 32) +
+               static_cast<uint32_t>(Space32[p.u] + k * du);
+    }
+    return e;
+}
+
+// Calls Row for each screen row y .. last with the boundaries the two walks give there, stepping
+// both after each row; the entries live in registers instead of the lists.
+template <auto Row, bool Textured>
+void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, const Fill& fill) {
+    auto entry = [](const EdgeState& e) {
+        return Edge3D{e.x >> 16, static_cast<int32_t>(static_cast<uint32_t>(e.uv)),
+                      static_cast<int32_t>(static_cast<uint32_t>(e.uv >> 32))};
+    };
+    for (; y <= last; y++) {
+        Row(OSTRA_TARGET_ARG y, entry(left), entry(right), fill);
+        left.x += left.dx;
+        right.x += right.dx;
+        if (Textured) {
+            left.uv += left.duv;
+            right.uv += right.duv;
+        }
+    }
+}
+
+// Fills triangle rows kTop .. kBottom of a walkable triangle (Setup), walking its edges
+// as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
+// Out of line, so that each row loop gets the registers to itself.
+template <auto Row, bool Textured>
+[[gnu::noinline]] void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom,
+                                  const Fill& fill) {
+    const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
+    auto rows = [&](int first, int last, const EdgeState& chain, const EdgeState& longEdge) {
+        walkRows<Row, Textured>(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last,
+                                s.chainOnRight ? longEdge : chain,
+                                s.chainOnRight ? chain : longEdge, fill);
+    };
+    // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c; the long edge is looked
+    // up once and moved on to the second run's first row.
+    EdgeState longEdge = edgeAt<Textured>(s.a, s.c, hAC, kTop);
+    const int end = std::min(split - 1, kBottom);
+    if (kTop <= end) rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop), longEdge);
+    const int start = std::max(split, kTop);
+    if (start <= kBottom) {
+        longEdge.x += (start - kTop) * longEdge.dx;
+        longEdge.uv += static_cast<uint64_t>(start - kTop) * longEdge.duv;
+        rows(start, kBottom, edgeAt<Textured>(s.b, s.c, hAC - hAB, start - hAB), longEdge);
+    }
 }
 
 // Texels u0 .. u1 of rows v0 .. v1 of a texture, all within 0 .. 31.
@@ -557,7 +808,7 @@ bool onScreen(int lo, int hi) {
     return lo >= 0 && hi <= ScreenWidth - 1;
 }
 
-Fill fillFor(const DeltaList3D& triangle, bool narrow) {
+[[gnu::always_inline]] inline Fill fillFor(const DeltaList3D& triangle, bool narrow) {
     Fill fill;
     fill.blend = Z3D_AlphaBlend == 1;
     fill.alpha = std::clamp(Z3D_Alpha, 0, 100);
@@ -584,9 +835,16 @@ Fill fillFor(const DeltaList3D& triangle, bool narrow) {
     return fill;
 }
 
+// a + b, or the nearest int where the sum lies beyond them.
+int32_t addClamped(int32_t a, int32_t b) {
+    int32_t sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return a < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return sum;
+}
+
 Corner cornerOf(const Model3D& model, const PolyPoint3D& point, int u, int v) {
-    return {clampTo32(int64_t{point.TX} + model.CenterX),
-            clampTo32(int64_t{point.TY} + model.CenterY), u, v};
+    return {addClamped(point.TX, model.CenterX), addClamped(point.TY, model.CenterY), u, v};
 }
 
 // True when the value lies in 0..639, inside Space32 and the rows of Gap3D.
@@ -594,62 +852,142 @@ bool inTable(int value) {
     return static_cast<uint32_t>(value) < TableSpan;
 }
 
-} // namespace
+// The first and the last screen row the render bounds let the fill paint. Both bounds are
+// exclusive, so with the default bounds rows 0 and 239 stay unpainted; bounds beyond the screen
+// are cut to it (without overflow for any int).
+int firstPaintedRow() {
+    return Z3D_LoY >= ScreenHeight ? ScreenHeight : std::max(Z3D_LoY, -1) + 1;
+}
+int lastPaintedRow() {
+    return Z3D_HiY <= 0 ? -1 : std::min(Z3D_HiY, ScreenHeight) - 1;
+}
 
-#if OSTRA_DESKTOP
-int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
-                     DeltaList3D& triangle) {
-#else
-int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
-#endif
-    if (!cornersInModel(model, triangle)) return 0;
+// A triangle ready to walk: its corners sorted by row and shaped, and the rows of it the edge
+// lists keep.
+struct Setup {
+    Corner a, b, c; // top, middle, bottom
+    int64_t hAC;
+    ListWindow window;
+    // Corner x, u and v in 0..639 and at most 480 rows: every start value of a walk is a
+    // Space32 entry and every step a Gap3D entry, and the fill can walk the edges itself.
+    bool walkable;
+    // Walkable in at most 240 rows: the edge lists hold every row (the window is all of them).
+    bool inTables;
+};
+
+// Fetches the corners, rejects a degenerate triangle and one whose corners name no vertex
+// (false: nothing is walked or drawn) and sorts the corners by row.
+[[gnu::always_inline]] inline bool setUp(const Model3D& model, const PolyPoint3D* vertices,
+                                         const DeltaList3D& triangle, Setup& t) {
+    if (!cornersInModel(model, triangle)) return false;
     Corner a = cornerOf(model, vertices[triangle.P1], triangle.U1, triangle.V1);
     Corner b = cornerOf(model, vertices[triangle.P2], triangle.U2, triangle.V2);
     Corner c = cornerOf(model, vertices[triangle.P3], triangle.U3, triangle.V3);
-    if (a.x == b.x && b.x == c.x) return 0;
-    if (a.y == b.y && b.y == c.y) return 0;
+    if (a.x == b.x && b.x == c.x) return false;
+    if (a.y == b.y && b.y == c.y) return false;
 
     // Strict comparisons: corners on one row keep their input order.
     if (b.y < a.y) exchange(a, b);
     if (c.y < b.y) exchange(b, c);
     if (b.y < a.y) exchange(a, b);
 
-    const int64_t hAC = int64_t{c.y} - a.y;
-    // Both render bounds are exclusive, so with the default bounds rows 0 and 239 stay
-    // unpainted; bounds beyond the screen are cut to it.
-    const int64_t paintTop = std::max<int64_t>(int64_t{Z3D_LoY} + 1, 0);
-    const int64_t paintBottom = std::min<int64_t>(int64_t{Z3D_HiY} - 1, ScreenHeight - 1);
-    ListWindow window = {0, hAC};
-    if (hAC >= ListRows) {
-        window.first = std::clamp<int64_t>(paintTop - a.y, 0, hAC);
-        window.last = std::min<int64_t>(hAC, window.first + ListRows - 1);
+    t.hAC = int64_t{c.y} - a.y;
+    t.window = {0, t.hAC};
+    if (t.hAC >= ListRows) {
+        t.window.first = std::clamp<int64_t>(int64_t{firstPaintedRow()} - a.y, 0, t.hAC);
+        t.window.last = std::min<int64_t>(t.hAC, t.window.first + ListRows - 1);
     }
-    const bool inTables = hAC < ListRows && inTable(a.x) && inTable(b.x) && inTable(c.x) &&
-                          inTable(a.u) && inTable(b.u) && inTable(c.u) && inTable(a.v) &&
-                          inTable(b.v) && inTable(c.v);
-    if (inTables)
-        walkEdges<true>(a, b, c, window);
-    else
-        walkEdges<false>(a, b, c, window);
+    t.walkable = t.hAC < GapColumns && inTable(a.x) && inTable(b.x) && inTable(c.x) &&
+                 inTable(a.u) && inTable(b.u) && inTable(c.u) && inTable(a.v) && inTable(b.v) &&
+                 inTable(c.v);
+    t.inTables = t.walkable && t.hAC < ListRows;
+    t.a = a;
+    t.b = b;
+    t.c = c;
+    return true;
+}
 
-    const int64_t lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
-    const int64_t width = hi - lo;
-    const Fill fill = fillFor(triangle, inTables && width < GapColumns);
-    const int64_t top = std::max(a.y + window.first, paintTop);
-    const int64_t bottom = std::min(a.y + window.last, paintBottom);
-    const int64_t listTop = a.y + window.first;
-    // A triangle wholly above or below the painted rows has no row to fill; its list offset
-    // top - listTop may then lie far outside the lists.
-    if (top > bottom) return 1;
+void walkLists(const Setup& t) {
+    if (t.inTables)
+        walkEdges<true>(t.a, t.b, t.c, t.window);
+    else
+        walkEdges<false>(t.a, t.b, t.c, t.window);
+}
+
+// The rows of the triangle that show, top .. bottom, filled by Row: walked as they are filled
+// where walksWhileFilling, read from the edge lists (already walked) otherwise. Rows and columns
+// are ints for a walkable triangle, which the device's 32-bit core adds in one instruction, and
+// 64-bit beyond.
+template <typename Number> struct Rows {
+    const Setup& t;
+    Number top, bottom;
+};
+
+// True when the fill walks the triangle's edges itself: a walkable triangle, and a textured one
+// only where WalksTexelsWhileFilling.
+bool walksWhileFilling(const Setup& t, const Fill& fill) {
+    return t.walkable && (WalksTexelsWhileFilling || !fill.rows);
+}
+
+template <auto Row, bool Textured, typename Number>
+void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
+    if (walksWhileFilling(rows.t, fill)) {
+        // Triangle rows, counted from the top corner's.
+        const Number topRow = rows.t.a.y;
+        fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
+                                  static_cast<int>(rows.top - topRow),
+                                  static_cast<int>(rows.bottom - topRow), fill);
+        return;
+    }
+    // List entry 0 holds the window's first row.
+    const Number firstRow = static_cast<Number>(rows.t.a.y + rows.t.window.first);
+    fillRows<Row>(OSTRA_TARGET_ARG rows.top, rows.bottom, firstRow, fill);
+}
+
+template <typename Number>
+void fillTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill, Number lo, Number hi,
+                  Number width);
+
+// Fills the rows of a triangle set up by setUp, the row function chosen once for the triangle,
+// and gives the last list entry its walk writes.
+template <typename Number>
+int fillTriangleRows(OSTRA_TARGET const Setup& t, const DeltaList3D& triangle, bool writeLists) {
+    const Corner &a = t.a, &b = t.b, &c = t.c;
+    const Number lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
+    const Number width = hi - lo;
+    const Fill fill = fillFor(triangle, t.walkable && width < static_cast<Number>(GapColumns));
+    // Otherwise the fill reads the lists.
+    if (writeLists || !walksWhileFilling(t, fill)) walkLists(t);
+    const int lastEntry = static_cast<int>(t.window.last - t.window.first);
+
+    const Rows<Number> rows = {
+        t, std::max(static_cast<Number>(a.y + t.window.first), Number{firstPaintedRow()}),
+        std::min(static_cast<Number>(a.y + t.window.last), Number{lastPaintedRow()})};
+    // A triangle wholly above or below the painted rows has no row to fill.
+    if (rows.top > rows.bottom) return lastEntry;
+
     if (!fill.rows) {
         if (!fill.blend && fill.boundsOnScreen && lo >= fill.boundLeft && hi <= fill.boundRight)
-            fillRows<plainFlatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+            fillWith<plainFlatRow, false>(OSTRA_TARGET_ARG rows, fill);
         else
-            fillRows<flatRow>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
-        return 1;
+            fillWith<flatRow, false>(OSTRA_TARGET_ARG rows, fill);
+        return lastEntry;
     }
-    const bool plain = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
-                       hi <= fill.clipRight && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
+    fillTextured(OSTRA_TARGET_ARG rows, fill, lo, hi, width);
+    return lastEntry;
+}
+
+// The textured half of fillTriangleRows, out of line so that the flat half stays short: small
+// flat triangles are where the set-up counts (small1000 on the device: 636,323 draw
+// instructions with it inline, 614,323 without).
+template <typename Number>
+[[gnu::noinline]] void fillTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill,
+                                    Number lo, Number hi, Number width) {
+    const Setup& t = rows.t;
+    const Corner &a = t.a, &b = t.b, &c = t.c;
+    const bool uncut = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
+                       hi <= fill.clipRight;
+    const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
     // an opaque triangle may paint four times as many pixels as there are texels it can read
     // (it covers at most half its bounding box), the handheld looks through those texels once
@@ -661,18 +999,46 @@ int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle
                                               std::min({a.v, b.v, c.v}), std::max({a.v, b.v, c.v})}
                                    : TexelBox{0, 31, 0, 31};
         const int64_t area =
-            std::min(width, int64_t{ScreenWidth}) * std::min(hAC, int64_t{ScreenHeight});
+            std::min(int64_t{width}, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
         skipTexelZero = !(box.texels() * 4 <= area && holdsNoTexelZero(fill.rows, box));
     }
     if (plain) {
         if (skipTexelZero)
-            fillRows<plainTexturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+            fillWith<plainTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
         else
-            fillRows<plainTexturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+            fillWith<plainTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
+    } else if (uncut) {
+        if (skipTexelZero)
+            fillWith<uncutTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
+        else
+            fillWith<uncutTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     } else if (skipTexelZero) {
-        fillRows<texturedRow<true>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        fillWith<texturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
     } else {
-        fillRows<texturedRow<false>>(OSTRA_TARGET_ARG top, bottom, listTop, fill);
+        fillWith<texturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
     }
-    return 1;
+}
+
+} // namespace
+
+int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
+                      bool writeLists) {
+    Setup t;
+    if (!setUp(model, vertices, triangle, t)) return -1;
+    if (t.walkable) return fillTriangleRows<int>(OSTRA_TARGET_ARG t, triangle, writeLists);
+    return fillTriangleRows<int64_t>(OSTRA_TARGET_ARG t, triangle, writeLists);
+}
+
+void walkTriangleEdges(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
+    Setup t;
+    if (setUp(model, vertices, triangle, t)) walkLists(t);
+}
+
+#if OSTRA_DESKTOP
+int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
+                     DeltaList3D& triangle) {
+#else
+int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
+#endif
+    return rasteriseTriangle(OSTRA_TARGET_ARG model, vertices, triangle, true) >= 0 ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 //
 // On ARM each step moves eight words with one stm (and one ldm for a copy), four steps a round:
 // a fill is about 7,200 instructions and a copy about 12,000, where a loop of single words takes
-// 77,000 and 192,000. Elsewhere a plain loop of words, which the compiler widens and unrolls.
+// 77,000 and 192,000. Elsewhere the fill is a loop of 16-byte stores, the copy a plain loop of
+// words, which the compiler widens and unrolls.
 #ifndef OSTRA_FRAMEWORDS_H
 #define OSTRA_FRAMEWORDS_H
 
@@ -35,8 +36,15 @@ inline void fillFrameWords(void* target, uint32_t pair) {
                      : [end] "r"(end), [pair] "r"(pair)
                      : "r3", "r4", "r5", "r6", "r7", "r8", "ip", "lr", "memory", "cc");
 #else
-#pragma GCC unroll 8
-    while (to < end) *to++ = pair;
+    // 16-byte stores, 40 to a round with no loop inside it (240 rounds): 10,335
+    // instructions on x86-64, where the compiler's own unrolled loop of the words took 13,214.
+    typedef uint32_t FourWords __attribute__((vector_size(16), aligned(4), may_alias));
+    const FourWords four = {pair, pair, pair, pair};
+    for (FourWords* round = reinterpret_cast<FourWords*>(to);
+         round < reinterpret_cast<FourWords*>(end); round += 40) {
+#pragma GCC unroll 40
+        for (int i = 0; i < 40; i++) round[i] = four;
+    }
 #endif
 }
 

@@ -158,6 +158,68 @@ TEST_F(DrawOrder, CulledTrianglesAreNeverDrawnWhereverTheSortPutsThem) {
     }
 }
 
+// The draw loop fills triangles without the edge lists and writes the lists once its last
+// triangle is drawn. A program can read Left and Right only once the call has returned, and
+// then finds what drawing the same triangles one by one leaves: each row from the last triangle
+// whose walk reached it, rows only an earlier, taller triangle reached included, and nothing
+// from a culled or degenerate triangle. Flat and textured triangles, one beyond the tables'
+// limits, in list order and in depth order (equal depths keep list order).
+TEST_F(Raster, AfterADrawTheListsHoldWhatDrawingEachTriangleInTurnLeaves) {
+    struct Case {
+        Triangle t;
+        bool culled;
+    } cases[] = {
+        {flat({10, 0, 0, 0}, {200, 150, 0, 0}, {40, 200, 0, 0}), false},       // rows 0..200
+        {textured({50, 20, 0, 0}, {150, 60, 31, 0}, {90, 140, 5, 31}), false}, // 0..120
+        {flat({0, 0, 0, 0}, {300, 230, 0, 0}, {10, 100, 0, 0}), true},         // culled
+        {flat({5, 50, 0, 0}, {100, 50, 0, 0}, {200, 50, 0, 0}), false},        // one row
+        {flat({600, 10, 0, 0}, {700, 40, 0, 0}, {650, 90, 0, 0}), false},      // x beyond 639
+        {flat({50, 0, 0, 0}, {90, 0, 0, 0}, {70, 60, 0, 0}), false},           // flat top
+        {flat({20, 100, 0, 0}, {40, 110, 0, 0}, {25, 130, 0, 0}), false},      // 0..30
+        {flat({100, 100, 0, 0}, {160, 150, 0, 0}, {120, 200, 0, 0}), false},   // 0..100
+    };
+    constexpr int Count = sizeof cases / sizeof cases[0];
+    constexpr int32_t Sentinel = 0x7EADBEEF;
+    Model3D model{};
+    model.PointCount = 3 * Count;
+    model.PolyCount = Count;
+    model.BackCull = 1;
+    std::vector<PolyPoint3D> vertices, centres(Count);
+    std::vector<DeltaList3D> tris;
+    std::vector<CullVector3D> culling;
+    // Expected: the reference's rows of each drawn triangle laid over the lists in turn.
+    std::vector<ref::Entry> left(240, ref::Entry{Sentinel, Sentinel, Sentinel}), right = left;
+    for (const Case& c : cases) {
+        const int first = static_cast<int>(vertices.size());
+        for (const Corner& k : c.t.c) vertices.push_back(at(k.x, k.y));
+        DeltaList3D tri = triangle(first, first + 1, first + 2, c.t.colour);
+        Z3D_SetDeltaUV(c.t.c[0].u, c.t.c[0].v, c.t.c[1].u, c.t.c[1].v, c.t.c[2].u, c.t.c[2].v, tri);
+        Z3D_SetUseTexture(c.t.useTexture, tri);
+        Z3D_SetTexture(c.t.slot, tri);
+        tris.push_back(tri);
+        culling.push_back(CullVector3D{0, 0, c.culled ? -1 : 1, 0});
+        if (c.culled) continue;
+        const ref::Result r = referenceEdges(c.t);
+        std::copy(r.left.begin(), r.left.end(), left.begin());
+        std::copy(r.right.begin(), r.right.end(), right.begin());
+    }
+    auto same = [](const Edge3D& got, const ref::Entry& want) {
+        return got.X == want.x && static_cast<uint32_t>(got.U) == want.u &&
+               static_cast<uint32_t>(got.V) == want.v;
+    };
+    for (int depthSort : {0, 1}) {
+        SCOPED_TRACE(depthSort ? "depth order" : "list order");
+        model.DepthSort = depthSort;
+        for (int r = 0; r < 240; r++) Left[r] = Right[r] = Edge3D{Sentinel, Sentinel, Sentinel};
+        target.clear(0);
+        drawModel(target, model, vertices.data(), tris.data(), culling.data(), centres.data());
+        for (int r = 0; r < 240; r++) {
+            EXPECT_TRUE(same(Left[r], left[static_cast<size_t>(r)])) << "Left row " << r;
+            EXPECT_TRUE(same(Right[r], right[static_cast<size_t>(r)])) << "Right row " << r;
+        }
+    }
+}
+
 TEST_F(Raster, HalfATurnShowsTheOtherFace) {
     // Two triangles side by side, facing opposite ways, turned about Y at stage 1.
     std::vector<PolyPoint3D> vertices(6);

@@ -1,5 +1,6 @@
 // The span fill: render bounds, narrow spans, flat and textured pixels, texel 0, alpha.
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -172,6 +173,31 @@ TEST_F(Raster, TexelCoordinatesBeyondThirtyOneShowTexelThirtyOne) {
     rasterise(target, textured({100, 50, 0, 5}, {163, 50, 63, 5}, {100, 80, 0, 5}));
     for (int x = 100; x <= 163; x++)
         EXPECT_EQ(target.at(x, 50), coordTexel(std::min(x - 100, 31), 5)) << "column " << x;
+}
+
+// A square face with texels 0 .. 32 at its corners, as the benchmark cube has: rows that start
+// or end on an edge carrying u or v = 32 reach 32.0 at one end, exactly where the width divides
+// the step (widths 32, 64 and 128 below), and show texel 31 there. Both triangles of the face,
+// mirrored and not, against the reference.
+TEST_F(Raster, FacesWithTexelThirtyTwoAtAnEdgeShowTexelThirtyOneThere) {
+    const uint16_t background = 0x3186;
+    for (int size : {32, 64, 100, 128})
+        for (bool mirrored : {false, true}) {
+            const int u0 = mirrored ? 32 : 0, u1 = 32 - u0;
+            const Corner corners[4] = {{40, 30, u0, 0},
+                                       {40 + size, 30, u1, 0},
+                                       {40 + size, 30 + size, u1, 32},
+                                       {40, 30 + size, u0, 32}};
+            for (const auto& pick : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                const Triangle t =
+                    textured(corners[pick[0]], corners[pick[1]], corners[pick[2]], CoordSlot);
+                SCOPED_TRACE(describe(t));
+                target.clear(background);
+                rasterise(target, t);
+                ref::Picture expected = referencePicture(t, background);
+                EXPECT_EQ(differences(target, expected), "");
+            }
+        }
 }
 
 TEST_F(Raster, SpansWiderThan479ReadTheNextDifferenceRow) {

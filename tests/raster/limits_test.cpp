@@ -41,6 +41,41 @@ TEST_F(Raster, MatchesTheReferenceBeyondTheLimits) {
     EXPECT_GT(tall, 300);
 }
 
+// Triangles 241 to 480 rows tall whose corners lie in columns and texels 0..639: taller than
+// the lists, which keep a window of their rows, but walked by the fill itself from Space32 and
+// Gap3D entries. Their pictures must be the reference's.
+TEST_F(Raster, TallTrianglesInsideTheTablesColumnsMatchTheReference) {
+    std::mt19937 rng(24011);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const uint16_t background = 0x0841;
+    int painted = 0;
+    for (int n = 0; n < 600; n++) {
+        const int top = pick(-300, 230), height = pick(240, 479);
+        const int uvMax = pick(0, 3) == 0 ? 639 : 40;
+        Triangle t;
+        for (Corner& c : t.c)
+            c = {pick(0, 639), top + pick(0, height), pick(0, uvMax), pick(0, uvMax)};
+        t.c[pick(0, 2)].y = top;
+        t.c[pick(0, 2)].y = top + height;
+        if (pick(0, 4) == 0) t.c[1].x = t.c[pick(0, 1) * 2].x; // a vertical edge
+        t.useTexture = pick(0, 2) ? 1 : 0;
+        t.slot = pick(0, 1) ? CoordSlot : HolesSlot;
+        t.colour = static_cast<uint16_t>(pick(1, 0xFFFF));
+        if (pick(0, 2) == 0)
+            Z3D_SetRenderBounds(pick(-30, 200), pick(-30, 150), pick(100, 360), pick(100, 280));
+        else
+            Z3D_SetRenderBounds(0, 0, 319, 239);
+
+        target.clear(background);
+        rasterise(target, t);
+        ref::Picture expected = referencePicture(t, background);
+        ASSERT_EQ(differences(target, expected), "") << describe(t);
+        ASSERT_TRUE(target.guardsIntact()) << describe(t);
+        painted += target.countNot(background) > 0;
+    }
+    EXPECT_GT(painted, 300);
+}
+
 TEST_F(Raster, TrianglesFarLargerThanTheScreenCoverAllOfIt) {
     for (int isTextured : {0, 1}) {
         SCOPED_TRACE(isTextured ? "textured" : "flat");

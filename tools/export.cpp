@@ -170,7 +170,8 @@ std::string objText(const ExportRequest& request, const ModelData& model,
 
 int writeFiles(const ExportRequest& request, const std::string& mtl, const std::string& obj) {
     std::string error;
-    if (!replaceFiles({{request.out, obj}, {request.mtlPath, mtl}}, error))
+    // The material library's name is made up from OUT's: a link there is replaced.
+    if (!replaceFiles({{request.out, obj, false}, {request.mtlPath, mtl, true}}, error))
         return fail(StatusCannotWrite, "export", error);
     return StatusOK;
 }

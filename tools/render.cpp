@@ -97,7 +97,7 @@ bool encodeSurface(SDL_Surface* surface, PictureFormat type, const std::string& 
         error = "cannot encode the picture for " + shown(path);
         return false;
     }
-    out = {path, std::string(encoded.begin(), encoded.end())};
+    out = {path, std::string(encoded.begin(), encoded.end()), false};
     return true;
 }
 
@@ -284,6 +284,7 @@ int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface)
         const std::string path = r.turn > 0 ? frameName(r.out, frame) : r.out;
         if (!encodeSurface(surface, r.type, path, pictures[size_t(frame)], error))
             return fail(StatusCannotWrite, "render", error);
+        pictures[size_t(frame)].derived = r.turn > 0; // the turntable's names are made up
     }
     if (!replaceFiles(pictures, error)) return fail(StatusCannotWrite, "render", error);
     return StatusOK;

@@ -47,6 +47,7 @@ namespace {
 char overMemoryText[640] = "";
 char overCpuText[640] = "";
 bool bounded = false;
+bool neverBound = false;
 
 void writeAll(const char* text) {
     size_t left = std::strlen(text);
@@ -97,7 +98,12 @@ std::atomic<void (*)()> residentOver{nullptr};
 
 } // namespace
 
+void leaveWorkUnbounded() {
+    neverBound = true;
+}
+
 void boundWork(const std::string& command, const std::string& what, const ReadLimits& limits) {
+    if (neverBound) return;
     std::snprintf(overMemoryText, sizeof overMemoryText,
                   "ostra %s: %s: the work on it took more than the memory limit of %llu MiB "
                   "(--max-memory)\n",

@@ -40,6 +40,10 @@ int parseLimitOptions(const Arguments& args, const std::string& command, ReadLim
 // make the message. Called once, by a command's driver.
 void boundWork(const std::string& command, const std::string& what, const ReadLimits& limits);
 
+// For a program that runs the commands in its own process again and again (the fuzz targets),
+// whose own limits stand in for these: boundWork does nothing from then on.
+void leaveWorkUnbounded();
+
 // Ends the process as over the memory limit, when boundWork has run: for a library that reports
 // a failed allocation instead of calling the new handler (stb's "outofmem"). Returns otherwise.
 void overMemoryIfBounded();

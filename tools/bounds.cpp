@@ -1,6 +1,7 @@
 #include "bounds.h"
 #include "messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -126,6 +127,18 @@ void boundWork(const std::string& command, const std::string& what, const ReadLi
     setSoftLimit(RLIMIT_CPU,
                  uint64_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1 + limits.maxCpuSeconds);
     setSoftLimit(RLIMIT_AS, statmField(0) + limits.maxMemory);
+}
+
+void chargeCpuSeconds(double seconds) {
+    if (!bounded || !(seconds >= 1)) return;
+    rlimit limit;
+    if (getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    rusage used;
+    getrusage(RUSAGE_SELF, &used);
+    const uint64_t floor = uint64_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 2;
+    const uint64_t charged =
+        uint64_t(limit.rlim_cur) - std::min<uint64_t>(limit.rlim_cur, uint64_t(seconds));
+    setSoftLimit(RLIMIT_CPU, std::max(floor, charged));
 }
 
 void overMemoryIfBounded() {

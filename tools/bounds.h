@@ -40,6 +40,10 @@ int parseLimitOptions(const Arguments& args, const std::string& command, ReadLim
 // make the message. Called once, by a command's driver.
 void boundWork(const std::string& command, const std::string& what, const ReadLimits& limits);
 
+// Takes seconds, spent on the same file in another process (the reading process), off what is
+// left of the CPU limit: the file gets maxCpuSeconds in all. At least a second stays.
+void chargeCpuSeconds(double seconds);
+
 // For a program that runs the commands in its own process again and again (the fuzz targets),
 // whose own limits stand in for these: boundWork does nothing from then on.
 void leaveWorkUnbounded();

@@ -93,7 +93,7 @@ const char* const ImportHelp =
     "  --max-cpu-seconds N    CPU time for the file (default 30)\n"
     "  --max-file-size SIZE   size of IN and of every file it names (default 64M)\n"
     "The work on what was read (pictures decoded, merging, simplifying, writing) has the\n"
-    "same memory and CPU-time limits in the tool's own process.\n"
+    "same memory limit in the tool's own process, and the rest of the file's CPU time.\n"
     "SIZE is bytes, or a number with K, M or G. Only regular files in IN's folder or below\n"
     "are read; a reference outside it (\"..\", an absolute path, a link) is noted and not\n"
     "read unless --allow-outside is given.\n"
@@ -906,6 +906,7 @@ int runImport(int argc, char** argv, int first) {
     boundWork("import", request.in, request.limits);
     SceneData scene;
     if ((status = readInput(request, scene))) return status;
+    chargeCpuSeconds(scene.readCpuSeconds); // one CPU-time limit for the file in all
     orientScene(request, scene);
     Placement place;
     Mesh mesh;

@@ -551,6 +551,14 @@ void setLimit(int resource, uint64_t value) {
     setrlimit(resource, &limit);
 }
 
+// The CPU time this process has used, user and system, in seconds.
+double cpuSecondsUsed() {
+    rusage used;
+    getrusage(RUSAGE_SELF, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
 // The limits for the next file: the address space may grow by maxMemory beyond the process's
 // start, and this file may take maxCpuSeconds on top of what earlier ones took.
 void applyLimits(const ReadLimits& limits) {
@@ -625,6 +633,7 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
         appendText(answer, error);
         return answer;
     }
+    const double cpuBefore = cpuSecondsUsed();
     applyLimits(limits);
     const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
                                                      aiProcess_ValidateDataStructure);
@@ -656,6 +665,7 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     }
     append(answer, uint32_t(files.opened.size()));
     for (const std::string& name : files.opened) appendText(answer, name);
+    append(answer, cpuSecondsUsed() - cpuBefore);
     importer.FreeScene();
     return answer;
 }
@@ -840,6 +850,7 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
         ok = r.text(name);
         data.read.push_back(name);
     }
+    ok = ok && r.value(data.readCpuSeconds);
     if (!ok) {
         error = "the importer's answer was cut short";
         return ReadUnreadable;

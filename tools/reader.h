@@ -41,6 +41,7 @@ struct SceneData {
     // Every file the library read for the scene, IN among them (material libraries, buffers,
     // pictures), as it named them: inputs, which no output may replace.
     std::vector<std::string> read;
+    double readCpuSeconds = 0; // the CPU time the reading process spent on the file
 };
 
 struct ReadLimits {

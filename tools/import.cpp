@@ -681,9 +681,9 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
     EmbeddedTexture picture;
     const bool embedded = !material.embedded.empty();
     // Materials that share a picture share its slot: it is decoded and written once.
-    for (const EmbeddedTexture& e : plan.embedded)
-        if (embedded && e.source == material.texture) {
-            material.slot = e.slot;
+    for (size_t e = 0; embedded && e < plan.embedded.size(); e++)
+        if (plan.embedded[e].source == material.texture) {
+            material.slot = plan.embedded[e].slot;
             return StatusOK;
         }
     if (embedded) {
@@ -805,8 +805,9 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
     return StatusOK;
 }
 
-// Every file the import reads: IN and what the library read for it (material libraries,
-// buffers, pictures), the pictures its materials name, found from IN's folder, and the list.
+// The files the import reads for the scene: IN, what the library read for it (material
+// libraries, buffers, pictures) and the pictures its materials name, found from IN's folder.
+// The texture list, which --add-textures also writes, is checked on its own.
 std::vector<std::string> filesRead(const ImportRequest& request, const SceneData& scene) {
     std::vector<std::string> inputs = {request.in};
     inputs.insert(inputs.end(), scene.read.begin(), scene.read.end());
@@ -839,8 +840,8 @@ int writeOutputs(const ImportRequest& request, const SceneData& scene, const Tex
     }
     std::vector<std::string> names;
     for (const OutputFile& o : outputs) names.push_back(o.path);
-    // The list is read and, with --add-textures, written: no other output may be it, and it
-    // may be no other file the import read.
+    // No output may replace a file the import read, nor the texture list, which only
+    // --add-textures rewrites (and which in turn may be no file the scene was read from).
     if (int status = refuseOverlaps("import", filesRead(request, scene), names)) return status;
     if (request.haveList) {
         if (int status = refuseOverlaps("import", {request.list.path}, names)) return status;

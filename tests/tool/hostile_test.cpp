@@ -305,6 +305,17 @@ TEST_F(Hostile, EveryStageOfAnImportStaysWithinTheLimits) {
     }
 }
 
+// A million instances of a triangle are over 100 MB of scene in either process: the limit holds
+// in every build, the sanitizers' included, whose reserved memory no address-space limit sees.
+TEST_F(Hostile, AMillionInstancesStayWithinTheMemoryLimit) {
+    writeText("instanced.gltf", instancedGltf(20));
+    ToolRun r = run({"import", path("instanced.gltf"), path("out.vxm"), "--max-memory", "64M"});
+    EXPECT_EQ(r.status, DoesNotFit) << r.err;
+    EXPECT_NE(r.err.find("the memory limit of 64 MiB (--max-memory)"), std::string::npos) << r.err;
+    EXPECT_LT(r.peakKiB, 512 * MiBInKiB);
+    EXPECT_FALSE(exists("out.vxm"));
+}
+
 // ostra texture sizes its input before reading it, and decodes within the same limits.
 TEST_F(Hostile, TheTextureCommandStaysWithinTheLimits) {
     {

@@ -45,7 +45,8 @@ const char* const RenderHelp =
     "  --turn N            a turntable of N pictures OUT-000.png, OUT-001.png ... (with\n"
     "                      OUT's ending): picture i turns about Y by AngleY + i x 360 / N\n"
     "                      (whole degrees, rounded down), N 1..360; when Y has no stage it\n"
-    "                      turns after the other axes\n"
+    "                      turns after the other axes; a symbolic link at one of those\n"
+    "                      names is replaced, never followed\n"
     "The model must pass every check of ostra info.\n"
     "\n";
 

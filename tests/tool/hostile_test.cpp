@@ -51,54 +51,6 @@ Bytes progressiveJpeg(int side, int acScans) {
     return j;
 }
 
-// A binary glTF of one triangle with texture coordinates in `materials` primitives, each with
-// a material of its own whose base colour texture is the one picture the glb carries.
-Bytes glbSharingPicture(const Bytes& picture, int materials, const std::string& mimeType) {
-    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-    const float uvs[6] = {0, 0, 1, 0, 0, 1};
-    Bytes bin(60);
-    std::memcpy(bin.data(), positions, 36);
-    std::memcpy(bin.data() + 36, uvs, 24);
-    bin.insert(bin.end(), picture.begin(), picture.end());
-    while (bin.size() % 4) bin.push_back(0);
-    std::string primitives, materialList;
-    for (int m = 0; m < materials; m++) {
-        primitives += std::string(m ? "," : "") +
-                      R"({"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":)" +
-                      std::to_string(m) + "}";
-        materialList += std::string(m ? "," : "") +
-                        R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}})";
-    }
-    std::string json =
-        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-        R"("meshes":[{"primitives":[)" +
-        primitives + R"(]}],"materials":[)" + materialList +
-        R"(],"textures":[{"source":0}],"images":[{"bufferView":2,"mimeType":")" + mimeType +
-        R"("}],"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
-        R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},)"
-        R"({"buffer":0,"byteOffset":36,"byteLength":24},)"
-        R"({"buffer":0,"byteOffset":60,"byteLength":)" +
-        std::to_string(picture.size()) +
-        R"(}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
-        R"("min":[0,0,0],"max":[1,1,0]},{"bufferView":1,"componentType":5126,"count":3,)"
-        R"("type":"VEC2"}]})";
-    while (json.size() % 4) json += ' ';
-    Bytes glb;
-    auto u32 = [&](uint32_t v) {
-        for (int k = 0; k < 4; k++) glb.push_back(uint8_t(v >> (8 * k)));
-    };
-    u32(0x46546C67); // "glTF"
-    u32(2);
-    u32(uint32_t(12 + 8 + json.size() + 8 + bin.size()));
-    u32(uint32_t(json.size()));
-    u32(0x4E4F534A); // "JSON"
-    glb.insert(glb.end(), json.begin(), json.end());
-    u32(uint32_t(bin.size()));
-    u32(0x004E4942); // "BIN"
-    glb.insert(glb.end(), bin.begin(), bin.end());
-    return glb;
-}
-
 // The corners (0, 0, 0), (1, 0, 0), (0, 1, 0) as glTF's little-endian floats.
 Bytes triangleCorners() {
     const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -269,8 +221,8 @@ TEST_F(Hostile, AReferencedFileOverTheSizeLimitIsThatLimit) {
 // merging and simplifying of a quarter of a million copies of one triangle, and of 2^18
 // instances of one.
 TEST_F(Hostile, EveryStageOfAnImportStaysWithinTheLimits) {
-    writeBytes("scans.glb", glbSharingPicture(progressiveJpeg(4096, 5000), 16, "image/jpeg"));
-    writeBytes("grey.glb", glbSharingPicture(progressiveJpeg(4096, 0), 4, "image/jpeg"));
+    writeBytes("scans.glb", glbWithPicture(progressiveJpeg(4096, 5000), "image/jpeg", 16));
+    writeBytes("grey.glb", glbWithPicture(progressiveJpeg(4096, 0), "image/jpeg", 4));
     std::string repeated = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     for (int n = 0; n < (1 << 18); n++) repeated += "f 1 2 3\n";
     writeText("repeated.obj", repeated);

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,12 +64,12 @@ void writeAll(const char* text) {
 
 [[noreturn]] void endOverMemory() {
     writeAll(overMemoryText);
-    _exit(StatusDoesNotFit);
+    endProcessNow(StatusDoesNotFit);
 }
 
 void onCpuLimit(int) {
     writeAll(overCpuText);
-    _exit(StatusDoesNotFit);
+    endProcessNow(StatusDoesNotFit);
 }
 
 uint64_t statmField(int field) {
@@ -167,6 +169,11 @@ HoldCpuLimit::~HoldCpuLimit() {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+void endProcessNow(int status) {
+    syscall(SYS_exit_group, status);
+    for (;;) _exit(status); // not reached
+}
+
 void watchResidentSize(uint64_t limit, void (*over)()) {
 #ifdef OSTRA_TOOL_ASAN
     residentOver.store(over);
@@ -175,7 +182,13 @@ void watchResidentSize(uint64_t limit, void (*over)()) {
     static pid_t watching = 0;
     if (watching == getpid()) return;
     watching = getpid();
+    // The sanitizer sets a new thread up with the allocator's locks; the caller goes on only
+    // once that is done, so that a fork of the caller (the reading process) never inherits a
+    // lock the thread held. From then on the thread allocates nothing.
+    static std::atomic<bool> started{false};
+    started.store(false);
     std::thread([] {
+        started.store(true);
         for (;;) {
             const timespec pause = {0, 10 * 1000 * 1000};
             nanosleep(&pause, nullptr);
@@ -183,6 +196,7 @@ void watchResidentSize(uint64_t limit, void (*over)()) {
             if (allowed > 0 && statmField(1) > allowed) residentOver.load()();
         }
     }).detach();
+    while (!started.load()) sched_yield();
 #else
     (void)limit;
     (void)over;

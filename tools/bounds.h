@@ -62,6 +62,11 @@ class HoldCpuLimit {
     HoldCpuLimit& operator=(const HoldCpuLimit&) = delete;
 };
 
+// Ends the process at once with status, whatever its other threads are doing: the system's
+// exit_group, past the sanitizers' handling of _exit, which takes locks that a thread caught in
+// the middle of a report (a failed allocation) may hold for ever.
+[[noreturn]] void endProcessNow(int status);
+
 // Under AddressSanitizer: from now on the resident size may grow by at most limit bytes beyond
 // what it is now; a thread checks it every 10 ms and calls over (which must end the process).
 // A later call sets a new limit from the size then. Does nothing in other builds.

@@ -527,7 +527,7 @@ constexpr int ExitOverMemory = 86;
 bool inReadingProcess = false;
 
 [[noreturn]] void outOfMemory() {
-    _exit(ExitOverMemory);
+    endProcessNow(ExitOverMemory);
 }
 
 // The address space the reading process has when it starts, which the memory limit adds to.
@@ -790,7 +790,7 @@ extern "C" void __sanitizer_report_error_summary(const char* summary) {
     std::fprintf(stderr, "%s\n", summary);
     if (std::strstr(summary, "out-of-memory") || std::strstr(summary, "allocation-size-too-big") ||
         std::strstr(summary, "calloc-overflow") || std::strstr(summary, "out of memory")) {
-        if (inReadingProcess) _exit(ExitOverMemory);
+        if (inReadingProcess) endProcessNow(ExitOverMemory);
         overMemoryIfBounded();
     }
 }
@@ -799,7 +799,7 @@ extern "C" void __sanitizer_report_error_summary(const char* summary) {
 // ENOMEM), and then it ends the process with no summary: that is the same limit.
 extern "C" void __sanitizer_on_print(const char* text) {
     if (std::strstr(text, "failed to allocate") && std::strstr(text, "(error code: 12)")) {
-        if (inReadingProcess) _exit(ExitOverMemory);
+        if (inReadingProcess) endProcessNow(ExitOverMemory);
         overMemoryIfBounded();
     }
 }

@@ -126,6 +126,8 @@ void boundWork(const std::string& command, const std::string& what, const ReadLi
     sigaction(SIGXCPU, &action, nullptr);
     rusage used;
     getrusage(RUSAGE_SELF, &used);
+    // The limit counts whole seconds and the time used so far is rounded down: one more second
+    // makes sure the work gets at least maxCpuSeconds.
     setSoftLimit(RLIMIT_CPU,
                  uint64_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1 + limits.maxCpuSeconds);
     setSoftLimit(RLIMIT_AS, statmField(0) + limits.maxMemory);

@@ -224,6 +224,9 @@ const char* SafeFile_Reason(int reason) {
         return "path too long";
     case SafeFile_TooManyLinks:
         return "too many symbolic links";
+    case SafeFile_CannotRename:
+        return "it cannot be replaced by a rename: it is a mount point, or on another file "
+               "system than its folder (the old file is kept)";
     }
     return strerror(reason);
 }
@@ -370,7 +373,7 @@ int SafeFile_Commit(SafeFile_Replace* files, int count) {
                 undo[renamed].existed && linkBackup(file.target, undo[renamed].backup);
         }
         if (rename(file.temp, file.target) != 0) {
-            reason = errno;
+            reason = errno == EXDEV || errno == EBUSY ? SafeFile_CannotRename : errno;
             break;
         }
         file.temp[0] = '\0';

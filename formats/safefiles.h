@@ -46,6 +46,10 @@
 constexpr int SafeFile_NotRegular = -1;   // "not a regular file": a FIFO, device or socket
 constexpr int SafeFile_PathTooLong = -2;  // "path too long": beyond SafeFile_PathMax
 constexpr int SafeFile_TooManyLinks = -3; // "too many symbolic links"
+// The new contents were complete but the system refused the rename over the target (EXDEV,
+// EBUSY): the target is a mount point of its own, or lies on another file system than its
+// folder, and cannot be replaced. The old file is kept.
+constexpr int SafeFile_CannotRename = -4;
 
 constexpr int SafeFile_PathMax = 4096; // bytes of a path, its terminating zero included
 

@@ -13,8 +13,9 @@ namespace {
 const char* const ExportHelp =
     "Usage: ostra export MODEL.vxm OUT.obj [--textures LIST]\n"
     "\n"
-    "Writes the model as OUT.obj and its materials as OUT.mtl beside it, the inverse of\n"
-    "ostra import: x = X, y = -(stored Y), z = -Z, so y points up and z towards the viewer.\n"
+    "Writes the model as OUT.obj and its materials as OUT.mtl beside it (a symbolic link at\n"
+    "OUT.mtl is replaced, never followed), the inverse of ostra import: x = X,\n"
+    "y = -(stored Y), z = -Z, so y points up and z towards the viewer.\n"
     "Triangles keep their order and vertices their numbering; each face lists P1, P3, P2,\n"
     "counter-clockwise seen from its front as modellers expect, where the model runs\n"
     "clockwise on the screen.\n"
@@ -170,7 +171,8 @@ std::string objText(const ExportRequest& request, const ModelData& model,
 
 int writeFiles(const ExportRequest& request, const std::string& mtl, const std::string& obj) {
     std::string error;
-    if (!replaceFiles({{request.out, obj}, {request.mtlPath, mtl}}, error))
+    // The material library's name is made up from OUT's: a link there is replaced.
+    if (!replaceFiles({{request.out, obj, false}, {request.mtlPath, mtl, true}}, error))
         return fail(StatusCannotWrite, "export", error);
     return StatusOK;
 }

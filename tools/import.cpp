@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "common.h"
+#include "bounds.h"
 #include "reader.h"
 #include "simplify.h"
 
@@ -37,7 +38,8 @@ const char* const ImportHelp =
     "    stand models on the z axis), turned to y by a quarter or half turn: z up takes\n"
     "    (x, y, z) to (x, z, -y), -z to (x, -z, y), x to (-y, x, z), -x to (y, -x, z), -y to\n"
     "    (-x, -y, z); --rotate X,Y,Z then turns the model by those degrees about x, y and z\n"
-    "    in that order, each counter-clockwise seen from the axis's positive end;\n"
+    "    in that order, each counter-clockwise seen from the axis's positive end (each\n"
+    "    angle within +-3600);\n"
     "  - winding: a modeller's triangle runs counter-clockwise seen from its front; the\n"
     "    model's triangles run clockwise on the screen seen from their front, as the\n"
     "    designer's sample model does, so the second and third corners change places;\n"
@@ -58,7 +60,8 @@ const char* const ImportHelp =
     "    in the order the triangles first use them; a picture carried inside IN (glTF and\n"
     "    glb, FBX, ...) is turned into a raw texture beside OUT, named after both\n"
     "    (OUT-0.raw for glTF's first picture), found in the list under that name, and with\n"
-    "    --add-textures added to the list before its end word when it is not there yet;\n"
+    "    --add-textures added to the list before its end word when it is not there yet (a\n"
+    "    symbolic link at that name is replaced, never followed);\n"
     "  - texture coordinates (0..1 across the picture, v up from its bottom as modellers\n"
     "    give it) become texels U = round(u x 31) and V = round((1 - v) x 31), V counted\n"
     "    from the top row; values within 0.0001 of a whole number are taken as that number;\n"
@@ -90,6 +93,8 @@ const char* const ImportHelp =
     "  --max-memory SIZE      memory it may take beyond its start (default 1G)\n"
     "  --max-cpu-seconds N    CPU time for the file (default 30)\n"
     "  --max-file-size SIZE   size of IN and of every file it names (default 64M)\n"
+    "The work on what was read (pictures decoded, merging, simplifying, writing) has the\n"
+    "same memory limit in the tool's own process, and the rest of the file's CPU time.\n"
     "SIZE is bytes, or a number with K, M or G. Only regular files in IN's folder or below\n"
     "are read; a reference outside it (\"..\", an absolute path, a link) is noted and not\n"
     "read unless --allow-outside is given.\n"
@@ -107,6 +112,9 @@ const char* const ImportStatuses =
     "  5  an output could not be written (no old file is changed)\n";
 
 constexpr double DefaultBox = 48;
+// An angle of --rotate is at most ten turns either way: a larger one is a slip, and one near
+// the largest double would overflow on its way to radians.
+constexpr double MaxRotateDegrees = 3600;
 constexpr double DefaultAmbient = 0.3;
 
 // A texel from a picture coordinate already moved into 0..1; what lies outside is clamped.
@@ -253,9 +261,14 @@ int parseOrientation(const Arguments& args, ImportRequest& request) {
     }
     if (const std::string* rotate = args.value("rotate")) {
         double degrees[3];
-        if (!parseReals(*rotate, 3, degrees))
+        bool sound = parseReals(*rotate, 3, degrees);
+        for (int axis = 0; sound && axis < 3; axis++)
+            sound = std::fabs(degrees[axis]) <= MaxRotateDegrees;
+        if (!sound)
             return fail(StatusUsage, "import",
-                        "--rotate needs three angles X,Y,Z in degrees, not " + *rotate);
+                        format("--rotate needs three angles X,Y,Z in degrees, each within "
+                               "+-%g, not %s",
+                               MaxRotateDegrees, shown(*rotate).c_str()));
         for (int axis = 0; axis < 3; axis++) {
             const double a = degrees[axis] * std::acos(-1.0) / 180, c = std::cos(a),
                          s = std::sin(a);
@@ -327,26 +340,7 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
         request.maxGiven = true;
     }
     ReadLimits& limits = request.limits;
-    const uint64_t KiB = 1024, TiB = uint64_t(1) << 40;
-    if (const std::string* v = args.value("max-memory"))
-        if (!parseSize(*v, 16 * KiB * KiB, TiB, limits.maxMemory))
-            return fail(StatusUsage, name,
-                        "--max-memory needs a size from 16M to 1024G (bytes, or with K, M or G), "
-                        "not " +
-                            shown(*v));
-    if (const std::string* v = args.value("max-file-size"))
-        if (!parseSize(*v, 1, TiB, limits.maxFileSize))
-            return fail(StatusUsage, name,
-                        "--max-file-size needs a size from 1 byte to 1024G (bytes, or with K, M "
-                        "or G), not " +
-                            shown(*v));
-    if (const std::string* v = args.value("max-cpu-seconds")) {
-        long seconds;
-        if (!parseInt(*v, 1, 86400, seconds))
-            return fail(StatusUsage, name,
-                        "--max-cpu-seconds needs whole seconds in 1..86400, not " + shown(*v));
-        limits.maxCpuSeconds = uint32_t(seconds);
-    }
+    if (int status = parseLimitOptions(args, name, limits)) return status;
     limits.allowOutside = args.has("allow-outside");
     if (int status = parseOrientation(args, request)) return status;
     if (int status = parseLight(args, request)) return status;
@@ -687,6 +681,12 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
     if (material.slot >= 0) return StatusOK;
     EmbeddedTexture picture;
     const bool embedded = !material.embedded.empty();
+    // Materials that share a picture share its slot: it is decoded and written once.
+    for (size_t e = 0; embedded && e < plan.embedded.size(); e++)
+        if (plan.embedded[e].source == material.texture) {
+            material.slot = plan.embedded[e].slot;
+            return StatusOK;
+        }
     if (embedded) {
         Picture decoded;
         std::string error;
@@ -758,26 +758,6 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
     return StatusOK;
 }
 
-// The embedded pictures as raw textures beside the model, and the names --add-textures adds
-// to the list, before the model itself is written.
-int writeTextures(const ImportRequest& request, const TexturePlan& plan) {
-    std::string error;
-    std::vector<std::string> added;
-    for (const EmbeddedTexture& e : plan.embedded) {
-        const std::vector<unsigned char> raw = rawTextureBytes(e.texels);
-        if (!replaceFile(e.path, raw.data(), raw.size(), error))
-            return fail(StatusCannotWrite, "import", error);
-        if (!e.listed.empty()) added.push_back(e.listed);
-    }
-    if (added.empty()) return StatusOK;
-    if (!addTextureNames(request.list, added, error))
-        return fail(StatusCannotWrite, "import", error);
-    for (size_t k = 0; k < added.size(); k++)
-        std::printf("%s: added %s as slot %zu\n", shown(request.list.path).c_str(),
-                    shown(added[k]).c_str(), request.list.names.size() + k);
-    return StatusOK;
-}
-
 // The model's triangles: corners, colours, texture slots and texels from the materials; then
 // the header.
 int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh, ModelData& model,
@@ -826,8 +806,25 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
     return StatusOK;
 }
 
-// The normals file when asked for, then the model.
-int writeOutputs(const ImportRequest& request, const ModelData& model) {
+// The files the import reads for the scene: IN, what the library read for it (material
+// libraries, buffers, pictures) and the pictures its materials name, found from IN's folder.
+// The texture list, which --add-textures also writes, is checked on its own.
+std::vector<std::string> filesRead(const ImportRequest& request, const SceneData& scene) {
+    std::vector<std::string> inputs = {request.in};
+    inputs.insert(inputs.end(), scene.read.begin(), scene.read.end());
+    const size_t slash = request.in.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : request.in.substr(0, slash + 1);
+    for (const Material& m : scene.materials)
+        if (!m.texture.empty() && m.embedded.empty() && m.texture[0] != '*')
+            inputs.push_back(m.texture[0] == '/' ? m.texture : folder + m.texture);
+    return inputs;
+}
+
+// Every output at once, or none: the embedded pictures as raw textures beside the model, the
+// list with the names --add-textures adds, the normals when asked for, and the model. None may
+// be a file the import read.
+int writeOutputs(const ImportRequest& request, const SceneData& scene, const TexturePlan& plan,
+                 const ModelData& model) {
     const std::vector<uint8_t> bytes = modelBytes(model);
     std::vector<OutputFile> outputs = {{request.out, std::string(bytes.begin(), bytes.end())}};
     if (!request.normals.empty()) {
@@ -836,8 +833,33 @@ int writeOutputs(const ImportRequest& request, const ModelData& model) {
         outputs.push_back(
             {request.normals, std::string(data, normals.size() * sizeof(CullVector3D))});
     }
+    std::vector<std::string> added;
+    for (const EmbeddedTexture& e : plan.embedded) {
+        const std::vector<unsigned char> raw = rawTextureBytes(e.texels);
+        outputs.push_back({e.path, std::string(raw.begin(), raw.end()), true});
+        if (!e.listed.empty()) added.push_back(e.listed);
+    }
+    std::vector<std::string> names;
+    for (const OutputFile& o : outputs) names.push_back(o.path);
+    // No output may replace a file the import read, nor the texture list, which only
+    // --add-textures rewrites (and which in turn may be no file the scene was read from).
+    if (int status = refuseOverlaps("import", filesRead(request, scene), names)) return status;
+    if (request.haveList) {
+        if (int status = refuseOverlaps("import", {request.list.path}, names)) return status;
+    }
     std::string error;
+    if (!added.empty()) {
+        std::string list;
+        if (!textureListWithNames(request.list, added, list, error))
+            return fail(StatusUnreadable, "import", error);
+        if (int status = refuseOverlaps("import", filesRead(request, scene), {request.list.path}))
+            return status;
+        outputs.push_back({request.list.path, list});
+    }
     if (!replaceFiles(outputs, error)) return fail(StatusCannotWrite, "import", error);
+    for (size_t k = 0; k < added.size(); k++)
+        std::printf("%s: added %s as slot %zu\n", shown(request.list.path).c_str(),
+                    shown(added[k]).c_str(), request.list.names.size() + k);
     return StatusOK;
 }
 
@@ -882,8 +904,11 @@ int runImport(int argc, char** argv, int first) {
     if ((status = parseImportRequest(args, request))) return status;
     if ((status = refuseOverlaps("import", inputsOf(args), outputsOf(request)))) return status;
     if ((status = readTextureListOption(args, "import", request.list))) return status;
+    // Everything from here on, this process's share of the reading included, within the limits.
+    boundWork("import", request.in, request.limits);
     SceneData scene;
     if ((status = readInput(request, scene))) return status;
+    chargeCpuSeconds(scene.readCpuSeconds); // one CPU-time limit for the file in all
     orientScene(request, scene);
     Placement place;
     Mesh mesh;
@@ -895,8 +920,7 @@ int runImport(int argc, char** argv, int first) {
     ModelData model;
     TexturePlan textures;
     if ((status = buildModel(request, scene, mesh, model, textures))) return status;
-    if ((status = writeTextures(request, textures))) return status;
-    if ((status = writeOutputs(request, model))) return status;
+    if ((status = writeOutputs(request, scene, textures, model))) return status;
     printSummary(request, model, place, simplified);
     return StatusOK;
 }

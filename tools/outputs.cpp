@@ -1,4 +1,5 @@
 #include "outputs.h"
+#include "bounds.h"
 #include "messages.h"
 
 #include <climits>
@@ -100,12 +101,16 @@ bool replaceFile(const std::string& path, const void* bytes, size_t size, std::s
 
 bool replaceFiles(const std::vector<OutputFile>& outputs, std::string& error) {
     std::vector<SafeFile_Replace> files(outputs.size());
+    // Begun, the replace goes to its end: the CPU limit never leaves a temporary behind or
+    // some outputs renamed and others not.
+    HoldCpuLimit hold;
     size_t begun = 0;
     int reason = 0;
     const std::string* failing = nullptr;
     for (; begun < outputs.size(); begun++) {
         failing = &outputs[begun].path;
-        reason = SafeFile_Begin(files[begun], outputs[begun].path.c_str(), SafeFile_FollowLinks);
+        const int flags = outputs[begun].derived ? 0 : SafeFile_FollowLinks;
+        reason = SafeFile_Begin(files[begun], outputs[begun].path.c_str(), flags);
         if (reason) break;
     }
     for (size_t i = 0; i < begun && !reason; i++) {

@@ -21,9 +21,18 @@ namespace ostra {
 bool replaceFile(const std::string& path, const void* bytes, size_t size, std::string& error);
 
 // One output of a command: its name and its whole contents.
+//
+// A name the user gave (OUT, --normals FILE, the list of --textures) is written where it leads:
+// a symbolic link there is followed and the file it names is replaced, the link staying. A
+// name the tool made up itself (an embedded picture's OUT-0.raw, export's MTL, a turntable's
+// OUT-000.png ...) is derived: a link found there is replaced by the new file and what it
+// pointed to is never touched, for such a link may have come with a downloaded folder. Either
+// way the new contents go to a file of their own that is renamed into place; no existing file
+// is ever opened for writing.
 struct OutputFile {
     std::string path;
     std::string bytes;
+    bool derived = false;
 };
 // Every output of one command, all or nothing: each written to a temporary beside it, all
 // flushed (file and folder), and only then renamed over their targets; on any failure no old

@@ -1,5 +1,6 @@
 #include "pictures.h"
 #include "colours.h"
+#include "bounds.h"
 #include "messages.h"
 #include "outputs.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <strings.h>
 
@@ -54,6 +56,8 @@ bool decodePicture(const unsigned char* bytes, size_t size, Picture& picture, st
     }
     unsigned char* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
     if (!pixels) {
+        // In a process within --max-memory a picture too large for what is left is that limit.
+        if (std::strcmp(stbi_failure_reason(), "outofmem") == 0) overMemoryIfBounded();
         error = stbi_failure_reason();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -28,6 +29,7 @@
 #include <assimp/scene.h>
 
 #include "common.h"
+#include "bounds.h"
 
 namespace ostra {
 
@@ -100,6 +102,18 @@ std::string embeddedPicture(const aiScene* scene, const std::string& texture) {
                        rgba.data(), png))
         return "";
     return std::string(png.begin(), png.end());
+}
+
+// The library's reason for refusing a file, made whole. Its messages are C strings, so one
+// that quoted a zero byte of the file ends there, at "unexpected type code: "; the byte is
+// named. One with nothing at all says so.
+std::string libraryReason(const char* text) {
+    std::string reason = text ? text : "";
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+        reason.pop_back();
+    if (reason.empty()) return "the import library refused it without giving a reason";
+    if (reason.back() == ':') reason += " a zero byte (0x00)";
+    return reason;
 }
 
 static_assert(std::is_trivially_copyable<SourceTriangle>::value, "triangles cross a pipe as bytes");
@@ -377,11 +391,14 @@ class GateFiles : public Assimp::IOSystem {
         folderReal_ = realpath(folder.c_str(), real) ? real : "";
         for (std::string& n : noted_) n.clear();
         overLimit.clear();
+        opened.clear();
     }
 
     // The limit a file passed, if one did; set by the checks of Exists too, which the library
     // calls as a const member.
     mutable std::string overLimit;
+    // The names of the files the library opened to read, in order, each once.
+    std::vector<std::string> opened;
 
     // What the user is told of the files refused: the first of each kind. Importers try a
     // reference under several names (with and without the folder, say), so one note a kind
@@ -405,6 +422,7 @@ class GateFiles : public Assimp::IOSystem {
     Assimp::IOStream* Open(const char* name, const char* mode) override {
         int fd = openChecked(name, mode);
         if (fd < 0) return nullptr;
+        if (std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
         struct stat st;
         uint8_t* bytes = nullptr;
         size_t size = 0;
@@ -508,6 +526,10 @@ constexpr int ExitOverMemory = 86;
 
 bool inReadingProcess = false;
 
+[[noreturn]] void outOfMemory() {
+    endProcessNow(ExitOverMemory);
+}
+
 // The address space the reading process has when it starts, which the memory limit adds to.
 uint64_t startingAddressSpace = 0;
 
@@ -529,10 +551,20 @@ void setLimit(int resource, uint64_t value) {
     setrlimit(resource, &limit);
 }
 
+// The CPU time this process has used, user and system, in seconds.
+double cpuSecondsUsed() {
+    rusage used;
+    getrusage(RUSAGE_SELF, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
 // The limits for the next file: the address space may grow by maxMemory beyond the process's
 // start, and this file may take maxCpuSeconds on top of what earlier ones took.
 void applyLimits(const ReadLimits& limits) {
     setLimit(RLIMIT_AS, startingAddressSpace + limits.maxMemory);
+    // Under AddressSanitizer the address space hardly grows; the resident size is watched.
+    watchResidentSize(limits.maxMemory, outOfMemory);
     rusage used;
     getrusage(RUSAGE_SELF, &used);
     const uint64_t seconds = uint64_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec);
@@ -601,14 +633,18 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
         appendText(answer, error);
         return answer;
     }
+    const double cpuBefore = cpuSecondsUsed();
     applyLimits(limits);
     const aiScene* scene = importer.ReadFile(in, aiProcess_Triangulate | aiProcess_FlipUVs |
                                                      aiProcess_ValidateDataStructure);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        const bool over = !files.overLimit.empty();
+    // A file over the size limit fails the read even when the library goes on without it: the
+    // scene would lack what the file held.
+    const bool over = !files.overLimit.empty();
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || over) {
         append(answer, uint8_t(over ? AnswerOverLimit : AnswerUnreadable));
         appendNotes(answer, files.notes());
-        appendText(answer, over ? files.overLimit : shown(importer.GetErrorString()));
+        appendText(answer,
+                   over ? files.overLimit : shown(libraryReason(importer.GetErrorString())));
         importer.FreeScene();
         return answer;
     }
@@ -627,12 +663,11 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
         appendText(answer, material.texture);
         appendText(answer, embeddedPicture(scene, material.texture));
     }
+    append(answer, uint32_t(files.opened.size()));
+    for (const std::string& name : files.opened) appendText(answer, name);
+    append(answer, cpuSecondsUsed() - cpuBefore);
     importer.FreeScene();
     return answer;
-}
-
-[[noreturn]] void outOfMemory() {
-    _exit(ExitOverMemory);
 }
 
 // The reading process: takes requests from fd and answers each, until the import closes it.
@@ -749,28 +784,24 @@ ReadOutcome readingLost(const ReadLimits& limits, bool timedOut, std::string& er
 // calling the new handler. In the reading process that is the memory limit at work: end the
 // process as the new handler does, for the import to report the limit. Everything else the
 // sanitizer finds is reported and ends the process as it always does.
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTRA_READER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OSTRA_READER_ASAN 1
-#endif
-#endif
-#ifdef OSTRA_READER_ASAN
+// The tool's own process, bounded by boundWork (limits.h), ends so too, with its message.
+#ifdef OSTRA_TOOL_ASAN
 extern "C" void __sanitizer_report_error_summary(const char* summary) {
     std::fprintf(stderr, "%s\n", summary);
-    if (inReadingProcess &&
-        (std::strstr(summary, "out-of-memory") || std::strstr(summary, "allocation-size-too-big") ||
-         std::strstr(summary, "calloc-overflow") || std::strstr(summary, "out of memory")))
-        _exit(ExitOverMemory);
+    if (std::strstr(summary, "out-of-memory") || std::strstr(summary, "allocation-size-too-big") ||
+        std::strstr(summary, "calloc-overflow") || std::strstr(summary, "out of memory")) {
+        if (inReadingProcess) endProcessNow(ExitOverMemory);
+        overMemoryIfBounded();
+    }
 }
 
 // The sanitizer's own mappings meet the limit too ("failed to allocate ... (error code: 12)",
 // ENOMEM), and then it ends the process with no summary: that is the same limit.
 extern "C" void __sanitizer_on_print(const char* text) {
-    if (inReadingProcess && std::strstr(text, "failed to allocate") &&
-        std::strstr(text, "(error code: 12)"))
-        _exit(ExitOverMemory);
+    if (std::strstr(text, "failed to allocate") && std::strstr(text, "(error code: 12)")) {
+        if (inReadingProcess) endProcessNow(ExitOverMemory);
+        overMemoryIfBounded();
+    }
 }
 #endif
 
@@ -812,6 +843,14 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
         ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded);
         data.materials.push_back(material);
     }
+    uint32_t readCount = 0;
+    ok = ok && r.value(readCount);
+    for (uint32_t n = 0; ok && n < readCount; n++) {
+        std::string name;
+        ok = r.text(name);
+        data.read.push_back(name);
+    }
+    ok = ok && r.value(data.readCpuSeconds);
     if (!ok) {
         error = "the importer's answer was cut short";
         return ReadUnreadable;

@@ -5,7 +5,8 @@
 //   - may grow its address space by at most ReadLimits::maxMemory beyond what it starts with
 //     (RLIMIT_AS) and may use ReadLimits::maxCpuSeconds of CPU time for each file (RLIMIT_CPU);
 //   - dies with the program that started it (PR_SET_PDEATHSIG) and is ended when it exits;
-//   - opens only regular files no larger than ReadLimits::maxFileSize, and unless
+//   - opens only regular files no larger than ReadLimits::maxFileSize (a file the scene names
+//     that is larger ends the read as over that limit, however the library would go on), and unless
 //     ReadLimits::allowOutside only the input and files in the input's folder or below it
 //     (no ".." out of it, no absolute path elsewhere, no link leading out);
 //   - checks the counts that a PLY or binary glTF file declares against the file's size
@@ -37,6 +38,10 @@ struct SceneData {
     std::vector<SourceTriangle> triangles;
     std::vector<Material> materials;
     int skippedFaces = 0;
+    // Every file the library read for the scene, IN among them (material libraries, buffers,
+    // pictures), as it named them: inputs, which no output may replace.
+    std::vector<std::string> read;
+    double readCpuSeconds = 0; // the CPU time the reading process spent on the file
 };
 
 struct ReadLimits {

@@ -45,7 +45,8 @@ const char* const RenderHelp =
     "  --turn N            a turntable of N pictures OUT-000.png, OUT-001.png ... (with\n"
     "                      OUT's ending): picture i turns about Y by AngleY + i x 360 / N\n"
     "                      (whole degrees, rounded down), N 1..360; when Y has no stage it\n"
-    "                      turns after the other axes\n"
+    "                      turns after the other axes; a symbolic link at one of those\n"
+    "                      names is replaced, never followed\n"
     "The model must pass every check of ostra info.\n"
     "\n";
 
@@ -97,7 +98,7 @@ bool encodeSurface(SDL_Surface* surface, PictureFormat type, const std::string& 
         error = "cannot encode the picture for " + shown(path);
         return false;
     }
-    out = {path, std::string(encoded.begin(), encoded.end())};
+    out = {path, std::string(encoded.begin(), encoded.end()), false};
     return true;
 }
 
@@ -284,6 +285,7 @@ int drawPictures(const RenderRequest& r, ModelData& model, SDL_Surface* surface)
         const std::string path = r.turn > 0 ? frameName(r.out, frame) : r.out;
         if (!encodeSurface(surface, r.type, path, pictures[size_t(frame)], error))
             return fail(StatusCannotWrite, "render", error);
+        pictures[size_t(frame)].derived = r.turn > 0; // the turntable's names are made up
     }
     if (!replaceFiles(pictures, error)) return fail(StatusCannotWrite, "render", error);
     return StatusOK;

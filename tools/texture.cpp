@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "bounds.h"
 #include "common.h"
 
 namespace ostra {
@@ -14,7 +15,8 @@ namespace ostra {
 namespace {
 
 const char* const TextureHelp =
-    "Usage: ostra texture IN.png OUT.raw [--fit] [--force]\n"
+    "Usage: ostra texture IN.png OUT.raw [--fit] [--force] [--max-memory SIZE]\n"
+    "                     [--max-cpu-seconds N] [--max-file-size SIZE]\n"
     "       ostra texture IN.raw OUT.png\n"
     "\n"
     "A picture in any common format (PNG, BMP, JPEG, TGA, GIF, PSD, PNM, ...) becomes a raw\n"
@@ -30,6 +32,11 @@ const char* const TextureHelp =
     "filter in sRGB space: averaged areas when shrinking, repeated pixels when growing.\n"
     "OUT must end in .raw; --force writes the raw texels under any other name. A picture of\n"
     "more than 16,777,216 pixels (4096 x 4096) is refused from its header, unread.\n"
+    "The picture is decoded within limits that end the command with status 4:\n"
+    "  --max-memory SIZE      memory it may take beyond its start (default 1G)\n"
+    "  --max-cpu-seconds N    CPU time for the picture (default 30)\n"
+    "  --max-file-size SIZE   size of IN, checked before it is read (default 64M)\n"
+    "SIZE is bytes, or a number with K, M or G.\n"
     "\n"
     "A file whose name ends in .raw becomes a 32x32 RGB picture, each level expanded to the\n"
     "nearest 8-bit value (level x 255 / 31 or / 63, rounded), so a texture converted to PNG\n"
@@ -44,7 +51,8 @@ const char* const TextureStatuses =
     "  2  bad arguments, an output name of the wrong kind, or an output that is the input\n"
     "  3  IN cannot be opened or read as a picture or a raw texture, or the picture claims\n"
     "     more than 4096 x 4096 pixels\n"
-    "  4  the picture is not 32x32 without --fit\n"
+    "  4  the picture is not 32x32 without --fit, or a limit was reached (--max-memory,\n"
+    "     --max-cpu-seconds, --max-file-size)\n"
     "  5  the output could not be written (no old file is changed)\n";
 
 constexpr int Side = 32;
@@ -73,24 +81,40 @@ int rawToPicture(const std::string& in, const std::string& out, PictureFormat ty
     return StatusOK;
 }
 
-int pictureToRaw(const std::string& in, const std::string& out, bool fit) {
+int pictureToRaw(const std::string& in, const std::string& out, bool fit,
+                 const ReadLimits& limits) {
     const char* const name = "texture";
     std::string error;
     uint64_t size = 0;
     int fd = openRegularFile(in, size, error);
-    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
-    if (!file) {
-        if (fd >= 0) close(fd);
-        return fail(StatusUnreadable, name, error);
+    if (fd < 0) return fail(StatusUnreadable, name, error);
+    // Sized before anything is read: a file of gigabytes costs nothing.
+    if (size > limits.maxFileSize) {
+        close(fd);
+        return fail(StatusDoesNotFit, name,
+                    format("%s is %llu bytes, over the file-size limit of %llu bytes "
+                           "(--max-file-size)",
+                           shown(in).c_str(), (unsigned long long)size,
+                           (unsigned long long)limits.maxFileSize));
     }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool readFault = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readFault) return fail(StatusUnreadable, name, "cannot read " + shown(in));
+    boundWork(name, in, limits);
+    // One byte more than the size shows a file that grew meanwhile, which is read no further.
+    std::vector<unsigned char> bytes(size_t(size) + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return fail(StatusUnreadable, name,
+                        "cannot read " + shown(in) + ": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    if (got > size) return fail(StatusUnreadable, name, shown(in) + " grew while it was read");
+    bytes.resize(got);
     Picture picture;
     if (!decodePicture(bytes.data(), bytes.size(), picture, error))
         return fail(StatusUnreadable, name, "cannot read " + shown(in) + " as a picture: " + error);
@@ -114,9 +138,11 @@ int runTexture(int argc, char** argv, int first) {
     const char* const name = "texture";
     Arguments args;
     int status = StatusOK;
-    if (!startCommand(argc, argv, first, name, {}, {"fit", "force"}, TextureHelp, TextureStatuses,
-                      args, status))
+    if (!startCommand(argc, argv, first, name, {"max-memory", "max-cpu-seconds", "max-file-size"},
+                      {"fit", "force"}, TextureHelp, TextureStatuses, args, status))
         return status;
+    ReadLimits limits;
+    if ((status = parseLimitOptions(args, name, limits))) return status;
     if (args.operands.size() != 2)
         return fail(StatusUsage, name,
                     "needs an input and an output file; see ostra texture "
@@ -141,7 +167,7 @@ int runTexture(int argc, char** argv, int first) {
                     format("%s: a raw texture's name ends in .raw (--force writes the raw "
                            "texels under another name)",
                            shown(out).c_str()));
-    return pictureToRaw(in, out, args.has("fit"));
+    return pictureToRaw(in, out, args.has("fit"), limits);
 }
 
 } // namespace ostra

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "safefiles.h"
 #include "texlist.h"
 
@@ -31,22 +33,23 @@ int readTextureList(const std::string& path, TextureList& list, std::string& err
     return StatusOK;
 }
 
-bool addTextureNames(const TextureList& list, const std::vector<std::string>& names,
-                     std::string& error) {
-    FILE* file = std::fopen(list.path.c_str(), "rb");
+bool textureListWithNames(const TextureList& list, const std::vector<std::string>& names,
+                          std::string& text, std::string& error) {
+    uint64_t size = 0;
+    const int fd = openRegularFile(list.path, size, error, "the texture list ");
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (!file) {
-        error =
-            format("cannot open the texture list %s: %s", list.path.c_str(), std::strerror(errno));
+        if (fd >= 0) close(fd);
         return false;
     }
-    std::string text;
+    text.clear();
     char chunk[4096];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
     const bool readFault = std::ferror(file) != 0;
     std::fclose(file);
     if (readFault) {
-        error = format("cannot read the texture list %s", list.path.c_str());
+        error = format("cannot read the texture list %s", shown(list.path).c_str());
         return false;
     }
     // The names take the first list.names.size() words; a word after them is the one that
@@ -67,7 +70,7 @@ bool addTextureNames(const TextureList& list, const std::vector<std::string>& na
         text +=
             (text.empty() || std::isspace(static_cast<unsigned char>(text.back())) ? "" : "\n") +
             added;
-    return replaceFile(list.path, text.data(), text.size(), error);
+    return true;
 }
 
 int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list) {

@@ -25,11 +25,11 @@ struct TextureList {
 // counted in ignored. Returns StatusOK or StatusUnreadable (a missing list, a folder, a FIFO),
 // with the reason in error.
 int readTextureList(const std::string& path, TextureList& list, std::string& error);
-// Adds names to the end of a list's names, just before the word that ends it (or at the end of
-// the file), leaving the rest of the file as it was; the list is replaced in one rename. The
-// list must have no ignored names. False with the reason in error.
-bool addTextureNames(const TextureList& list, const std::vector<std::string>& names,
-                     std::string& error);
+// The list's file with names added to the end of its names, just before the word that ends it
+// (or at the end of the file), the rest of the file as it was, for the caller to write with its
+// other outputs. The list must have no ignored names. False with the reason in error.
+bool textureListWithNames(const TextureList& list, const std::vector<std::string>& names,
+                          std::string& text, std::string& error);
 // The list named by the option --textures, if given: read, with a note on standard error for
 // ignored names. Returns StatusOK or the status to exit with (the message already printed).
 int readTextureListOption(const Arguments& args, const std::string& command, TextureList& list);

@@ -3,7 +3,11 @@
 // Input: one byte choosing the format (modulo 7, in that order), then the file; for OBJ and glTF
 // the bytes after the first NUL are the file beside it that the model may name, "scratch.mtl"
 // or "scratch.bin". The reading process runs with small limits (1 s of CPU time, 512 MiB), so
-// that a file that reaches them ends well inside the fuzzer's own time and memory limits.
+// that a file that reaches them ends well inside the fuzzer's own time and memory limits; the
+// tool's own share of the work runs under the fuzzer's limits, not the tool's, which would end
+// the fuzzer. Links planted at the names of the raw textures the import makes up point at a
+// file that no input may change.
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "bounds.h"
 #include "commands.h"
 
 namespace {
@@ -29,8 +34,9 @@ std::string folder() {
             if (mkdtemp(madeFolder) == nullptr) std::abort();
         }
         std::atexit([] {
-            for (const char* f : {"in.obj", "in.gltf", "in.ply", "in.x", "in.stl", "in.3ds",
-                                  "in.glb", "scratch.mtl", "scratch.bin", "out.vxm"})
+            for (const char* f :
+                 {"in.obj", "in.gltf", "in.ply", "in.x", "in.stl", "in.3ds", "in.glb",
+                  "scratch.mtl", "scratch.bin", "out.vxm", "out-0.raw", "out-1.raw", "victim.txt"})
                 unlink((std::string(madeFolder) + "/" + f).c_str());
             rmdir(madeFolder);
         });
@@ -38,6 +44,29 @@ std::string folder() {
     }();
     (void)made;
     return madeFolder;
+}
+
+const char VictimText[] = "what a planted link points at\n";
+
+// Links at out-0.raw and out-1.raw to the victim, planted again where an import replaced them.
+void plantLinks(const std::string& dir) {
+    for (const char* name : {"/out-0.raw", "/out-1.raw"}) {
+        const std::string link = dir + name;
+        char target[64];
+        if (readlink(link.c_str(), target, sizeof target) > 0) continue;
+        unlink(link.c_str());
+        if (symlink("victim.txt", link.c_str()) != 0) std::abort();
+    }
+}
+
+// The victim must be as it was made, whatever the import did.
+void checkVictim(const std::string& dir) {
+    char text[sizeof VictimText + 1] = "";
+    FILE* f = std::fopen((dir + "/victim.txt").c_str(), "rb");
+    if (f == nullptr) std::abort();
+    const size_t n = std::fread(text, 1, sizeof text, f);
+    std::fclose(f);
+    if (n != sizeof VictimText - 1 || std::memcmp(text, VictimText, n) != 0) std::abort();
 }
 
 void put(const std::string& path, const uint8_t* data, size_t size) {
@@ -184,6 +213,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* body = data + 1;
     size_t bodySize = size - 1;
     const std::string dir = folder();
+    static const bool once = [&dir] {
+        ostra::leaveWorkUnbounded();
+        const std::string victim = dir + "/victim.txt";
+        put(victim, reinterpret_cast<const uint8_t*>(VictimText), sizeof VictimText - 1);
+        return true;
+    }();
+    (void)once;
+    plantLinks(dir);
     std::string in = dir + "/in." + format.extension;
     if (format.beside == nullptr) {
         put(in, body, bodySize);
@@ -203,5 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     const_cast<char*>("--max-memory=512M"),
                     nullptr};
     ostra::runImport(6, argv, 2);
+    checkVictim(dir);
     return 0;
 }

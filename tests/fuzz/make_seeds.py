@@ -157,3 +157,68 @@ out("import", "tetra-stl-binary", bytes([STL]) + stl_binary())
 out("import", "tetra-3ds", bytes([TDS]) + three_ds())
 out("import", "triangle-glb", bytes([GLB]) + glb())
 out("import", "triangle-gltf-buffer", bytes([GLTF]) + gltf_with_buffer())
+
+
+def progressive_jpeg(side, ac_scans):
+    """side x side grey pixels, one component: a DC scan, then ac_scans refinement scans of the
+    AC bands that each say nothing for every block in end-of-band runs of 2^14 blocks. Each scan
+    is a few bytes and costs the decoder a pass over every coefficient of the picture."""
+    def segment(marker, body):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+    j = b"\xFF\xD8" + segment(0xDB, b"\0" + b"\1" * 64)
+    j += segment(0xC2, bytes([8]) + struct.pack(">HH", side, side) + bytes([1, 1, 0x11, 0]))
+    for table, symbol in ((0x00, 0x00), (0x10, 0xE0)):
+        j += segment(0xC4, bytes([table, 1] + [0] * 15 + [symbol]))
+    blocks = (side // 8) ** 2
+    j += segment(0xDA, bytes([1, 1, 0, 0, 0, 0])) + b"\0" * ((blocks + 7) // 8)
+    for _ in range(ac_scans):
+        j += segment(0xDA, bytes([1, 1, 0, 1, 63, 0x10]))
+        j += b"\0" * ((blocks + 16383) // 16384 * 15 // 8 + 1)
+    return j + b"\xFF\xD9"
+
+
+def glb_sharing_picture(picture, materials):
+    """One triangle with texture coordinates in `materials` primitives, each with a material of
+    its own whose base colour texture is the one JPEG the glb carries."""
+    positions = b"".join(struct.pack("<3f", *p) for p in tetra[:3])
+    uvs = struct.pack("<6f", 0, 0, 1, 0, 0, 1)
+    body = positions + uvs + picture
+    body += b"\0" * (-len(body) % 4)
+    primitives = ",".join('{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":%d}' % m
+                          for m in range(materials))
+    material = '{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}'
+    json = ('{"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],'
+            '"meshes":[{"primitives":[%s]}],"materials":[%s],"textures":[{"source":0}],'
+            '"images":[{"bufferView":2,"mimeType":"image/jpeg"}],"buffers":[{"byteLength":%d}],'
+            '"bufferViews":[{"buffer":0,"byteLength":36},{"buffer":0,"byteOffset":36,'
+            '"byteLength":24},{"buffer":0,"byteOffset":60,"byteLength":%d}],'
+            '"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",'
+            '"min":[0,0,0],"max":[1,1,0]},{"bufferView":1,"componentType":5126,"count":3,'
+            '"type":"VEC2"}]}' % (primitives, ",".join([material] * materials), len(body),
+                                  len(picture))).encode()
+    json += b" " * (-len(json) % 4)
+    chunks = struct.pack("<I", len(json)) + b"JSON" + json + struct.pack("<I", len(body)) + \
+        b"BIN\0" + body
+    return b"glTF" + struct.pack("<II", 2, 12 + len(chunks)) + chunks
+
+
+def gltf_instanced(levels):
+    """Nodes 0..levels-1 each holding the next one twice, the last a triangle: 2^levels
+    instances of one mesh."""
+    nodes = "".join('{"children":[%d,%d]},' % (n + 1, n + 1) for n in range(levels))
+    positions = b"".join(struct.pack("<3f", *p) for p in tetra[:3])
+    json = ('{"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[%s'
+            '{"mesh":0}],"meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],'
+            '"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",'
+            '"min":[0,0,0],"max":[1,1,0]}],"bufferViews":[{"buffer":0,"byteLength":36}],'
+            '"buffers":[{"byteLength":36,"uri":"scratch.bin"}]}' % nodes).encode()
+    return json + b"\0" + positions
+
+
+# Hostile shapes, small enough to stay quick: a JPEG of repeated scans shared by four materials,
+# one triangle repeated, and one mesh instanced by nodes that name a child twice.
+out("import", "glb-shared-picture-repeated-scans",
+    bytes([GLB]) + glb_sharing_picture(progressive_jpeg(64, 16), 4))
+out("import", "obj-repeated-triangle",
+    bytes([OBJ]) + b"v 0 0 0\nv 1 0 0\nv 0 1 0\n" + b"f 1 2 3\n" * 512)
+out("import", "gltf-instanced-nodes", bytes([GLTF]) + gltf_instanced(8))

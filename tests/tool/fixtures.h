@@ -209,9 +209,11 @@ inline std::string objOf(const IndexedMesh& mesh) {
 
 // A binary glTF (.glb) of one triangle with texture coordinates (0, 0), (1, 0), (0, 1), whose
 // material's base colour texture is the picture file carried in the glb's own buffer (so the
-// import library names it "*0").
+// import library names it "*0"). With materials above 1 the triangle comes that many times,
+// each with a material of its own, all of them naming that one picture.
 inline std::vector<uint8_t> glbWithPicture(const std::vector<uint8_t>& picture,
-                                           const std::string& mimeType = "image/png") {
+                                           const std::string& mimeType = "image/png",
+                                           int materials = 1) {
     const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const float uvs[6] = {0, 0, 1, 0, 0, 1};
     std::vector<uint8_t> bin(60);
@@ -219,12 +221,20 @@ inline std::vector<uint8_t> glbWithPicture(const std::vector<uint8_t>& picture,
     std::memcpy(bin.data() + 36, uvs, 24);
     bin.insert(bin.end(), picture.begin(), picture.end());
     while (bin.size() % 4) bin.push_back(0);
+    std::string primitives, materialList;
+    for (int m = 0; m < materials; m++) {
+        primitives += std::string(m ? "," : "") +
+                      R"({"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":)" +
+                      std::to_string(m) + "}";
+        materialList += std::string(m ? "," : "") +
+                        R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}})";
+    }
     std::string json =
         R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
-        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":0}]}],)"
-        R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
-        R"("textures":[{"source":0}],"images":[{"bufferView":2,"mimeType":")" +
-        mimeType + R"("}],"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
+        R"("meshes":[{"primitives":[)" +
+        primitives + R"(]}],"materials":[)" + materialList +
+        R"(],"textures":[{"source":0}],"images":[{"bufferView":2,"mimeType":")" + mimeType +
+        R"("}],"buffers":[{"byteLength":)" + std::to_string(bin.size()) +
         R"(}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},)"
         R"({"buffer":0,"byteOffset":36,"byteLength":24},)"
         R"({"buffer":0,"byteOffset":60,"byteLength":)" +

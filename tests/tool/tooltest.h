@@ -41,6 +41,8 @@ struct ToolRun {
     int status; // the exit status, or -1 when the program did not exit normally
     std::string out, err;
     long peakKiB = 0; // the largest resident size of the program or a process it waited for
+    double cpuSeconds =
+        0; // user and system CPU time of the program and the processes it waited for
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -86,6 +88,8 @@ class ToolTest : public ::testing::Test {
         if (child > 0 && wait4(child, &status, 0, &used) == child && WIFEXITED(status))
             result.status = WEXITSTATUS(status);
         result.peakKiB = used.ru_maxrss;
+        result.cpuSeconds = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                            double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
         result.out = readText(".stdout");
         result.err = readText(".stderr");
         return result;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 
 #include "commands.h"
 #include "common.h"
+#include "likeness/likeness.h"
 #include "reader.h"
+#include "shape/fit.h"
 #include "simplify.h"
 
 namespace ostra {
@@ -166,6 +170,7 @@ bool parseBox(const std::string& text, Fit& fit) {
 struct ImportRequest {
     std::string in, out;
     std::string normals; // empty: no normals file
+    std::string report;  // empty: no report
     Fit fit;
     TextureList list;
     bool haveList = false;
@@ -186,6 +191,7 @@ struct ImportRequest {
 struct Placement {
     double lo[3], hi[3];
     double scale = 1;
+    int64_t offset[3] = {0, 0, 0}; // whole units taken off each rounded axis to centre it
 };
 
 // The corners of every source triangle in whole units of the modeller's axes, and on each axis
@@ -202,6 +208,7 @@ struct Mesh {
     std::vector<std::array<int32_t, 3>> corners;
     std::vector<size_t> kept;
     int collapsed = 0;
+    int repeated = 0; // triangles over the same three vertices as an earlier one, either winding
 };
 
 // count finite decimal numbers separated by commas.
@@ -304,6 +311,7 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     request.in = args.operands[0];
     request.out = args.operands[1];
     if (const std::string* normals = args.value("normals")) request.normals = *normals;
+    if (const std::string* report = args.value("report")) request.report = *report;
 
     Fit& fit = request.fit;
     if (args.has("box") && args.has("scale"))
@@ -359,8 +367,10 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
 
 // The files the import writes: the model, and the normals when asked for.
 std::vector<std::string> outputsOf(const ImportRequest& request) {
-    if (request.normals.empty()) return {request.out};
-    return {request.out, request.normals};
+    std::vector<std::string> outputs = {request.out};
+    if (!request.normals.empty()) outputs.push_back(request.normals);
+    if (!request.report.empty()) outputs.push_back(request.report);
+    return outputs;
 }
 
 // The scene's triangles and materials, through the reading process; a scene with no triangle
@@ -493,6 +503,7 @@ int roundCorners(const ImportRequest& request, const SceneData& scene, const Pla
 int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, Mesh& mesh) {
     const Fit& fit = request.fit;
     std::map<std::array<int32_t, 3>, int32_t> index;
+    std::set<std::array<int32_t, 3>> drawn;
     for (size_t i = 0; i < rounded.corners.size(); i++) {
         std::array<int32_t, 3> ids;
         for (int c = 0; c < 3; c++) {
@@ -524,6 +535,14 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
             mesh.collapsed++;
             continue;
         }
+        // A second triangle over the same corners (a back-to-back pair where a thin part
+        // rounded flat, or a face given twice) draws nothing the first does not.
+        std::array<int32_t, 3> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        if (!drawn.insert(sorted).second) {
+            mesh.repeated++;
+            continue;
+        }
         mesh.corners.push_back(ids);
         mesh.kept.push_back(i);
     }
@@ -532,7 +551,7 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
 
 // Vertices used only by dropped triangles go too, keeping the order of the others.
 void dropUnusedVertices(Mesh& mesh) {
-    if (mesh.collapsed == 0) return;
+    if (mesh.collapsed == 0 && mesh.repeated == 0) return;
     std::vector<int32_t> renumber(mesh.points.size(), -1);
     std::vector<PolyPoint3D> used;
     for (auto& ids : mesh.corners)
@@ -547,6 +566,11 @@ void dropUnusedVertices(Mesh& mesh) {
 }
 
 void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
+    if (const int r = mesh.repeated)
+        note("import", format("note: %d triangle%s of %s lay on the same corners as another when "
+                              "rounded and %s dropped",
+                              r, r == 1 ? "" : "s", shown(request.in).c_str(),
+                              r == 1 ? "was" : "were"));
     const int n = mesh.collapsed;
     if (n == 0) return;
     note("import",
@@ -562,6 +586,7 @@ int meshOf(const ImportRequest& request, const SceneData& scene, Placement& plac
     if (int status = placeModel(request, scene, place)) return status;
     RoundedCorners rounded;
     if (int status = roundCorners(request, scene, place, rounded)) return status;
+    for (int k = 0; k < 3; k++) place.offset[k] = request.fit.box ? rounded.extent[k] / 2 : 0;
     if (int status = mergeVertices(request, rounded, mesh)) return status;
     dropUnusedVertices(mesh);
     return StatusOK;
@@ -572,12 +597,48 @@ bool fits(const ImportRequest& request, const Mesh& mesh) {
            mesh.points.size() <= size_t(ModelCapacity);
 }
 
+// The merged model's triangles in the scene's axes and units, undoing the placement: what the
+// likeness measure compares with the full mesh.
+TriangleSource shapeOf(const ImportRequest& request, const Placement& place, const Mesh& mesh) {
+    auto corners = std::make_shared<std::vector<std::array<std::array<double, 3>, 3>>>();
+    for (const auto& ids : mesh.corners) {
+        std::array<std::array<double, 3>, 3> t;
+        for (int c = 0; c < 3; c++) {
+            const PolyPoint3D& p = mesh.points[size_t(ids[size_t(c)])];
+            const int64_t w[3] = {p.X, -int64_t(p.Y), -int64_t(p.Z)};
+            for (int k = 0; k < 3; k++)
+                t[size_t(c)][size_t(k)] =
+                    request.fit.box ? double(w[k] + place.offset[k]) / place.scale + place.lo[k]
+                                    : double(w[k]) / place.scale;
+        }
+        corners->push_back(t);
+    }
+    TriangleSource shape;
+    shape.count = corners->size();
+    shape.corners = [corners](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = (*corners)[i][size_t(c)][size_t(k)];
+    };
+    return shape;
+}
+
+TriangleSource shapeOf(const std::vector<SourceTriangle>& triangles) {
+    TriangleSource shape;
+    shape.count = triangles.size();
+    shape.corners = [&triangles](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = triangles[i].corners[c].position[k];
+    };
+    return shape;
+}
+
 // A model over the triangle limit (256, or --max-triangles) or over 256 vertices after merging
-// is simplified from the scene's own triangles and merged again; while merging still leaves too
-// many, it is simplified again from the full scene to fewer triangles, in proportion to what
-// was over. The scene keeps the simplified triangles.
+// is simplified from the scene's own triangles: each way of reducing it is tried with the most
+// triangles that still fit once rounded and merged, and the one most alike to the full mesh
+// is kept. The scene keeps its triangles.
 int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& place, Mesh& mesh,
-                  Simplification& simplified) {
+                  const LikenessReference& reference, Simplification& simplified,
+                  std::vector<Attempt>& attempts) {
     if (fits(request, mesh)) return StatusOK;
     if (!request.maxGiven)
         note("import", format("note: %s has %zu vertices and %zu triangles after merging equal "
@@ -585,27 +646,38 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                               "(--max-triangles N asks for fewer)",
                               shown(request.in).c_str(), mesh.points.size(), mesh.corners.size(),
                               ModelCapacity));
-    const std::vector<SourceTriangle> full = scene.triangles;
-    const size_t merged = mesh.corners.size();
-    size_t target = std::min(request.maxTriangles, merged);
-    for (int attempt = 0; attempt < 16; attempt++) {
-        scene.triangles = full;
-        simplified = simplifyTriangles(scene.triangles, target);
-        if (scene.triangles.empty()) break;
-        if (int status = meshOf(request, scene, place, mesh)) return status;
-        if (fits(request, mesh) || target == 1) return StatusOK;
-        size_t next = target;
-        if (mesh.corners.size() > request.maxTriangles)
-            next = std::min(next, target * request.maxTriangles / mesh.corners.size());
-        if (mesh.points.size() > size_t(ModelCapacity))
-            next = std::min(next, target * size_t(ModelCapacity) / mesh.points.size());
-        target = std::max<size_t>(1, std::min(next, target - 1));
-    }
-    return fail(StatusDoesNotFit, "import",
-                format("%s does not fit %zu triangles and %d vertices even when simplified: "
-                       "%zu vertices and %zu triangles are left after merging",
-                       shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
-                       mesh.points.size(), mesh.corners.size()));
+    const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
+        Rounded r;
+        SceneData tried;
+        tried.triangles = triangles;
+        Placement p;
+        Mesh m;
+        r.status = meshOf(request, tried, p, m);
+        if (r.status) return r;
+        r.fits = fits(request, m) && !m.corners.empty();
+        r.triangles = m.corners.size();
+        r.vertices = m.points.size();
+        if (r.fits) r.shape = shapeOf(request, p, m);
+        return r;
+    };
+    // A part whose box is under one unit of the model across cannot show.
+    const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
+    FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest,
+                                            round, reference);
+    if (choice.status) return choice.status;
+    attempts = choice.attempts;
+    if (!choice.found)
+        return fail(StatusDoesNotFit, "import",
+                    format("%s does not fit %zu triangles and %d vertices even when simplified: "
+                           "%zu vertices and %zu triangles are left after merging",
+                           shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
+                           mesh.points.size(), mesh.corners.size()));
+    simplified.before = scene.triangles.size();
+    simplified.strategy = strategyName(choice.kept.strategy);
+    scene.triangles.swap(choice.triangles);
+    if (int status = meshOf(request, scene, place, mesh)) return status;
+    simplified.after = mesh.corners.size();
+    return StatusOK;
 }
 
 // A model holds at most 256 vertices and 256 triangles, and at least one triangle.
@@ -820,6 +892,11 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
     Model3D& h = model.header;
     h.PointCount = int32_t(model.points.size());
     h.PolyCount = int32_t(model.triangles.size());
+    // Each axis at a stage of its own, X, Y, Z in turn, so that setting the angles alone turns
+    // the model.
+    h.RotXStage = 1;
+    h.RotYStage = 2;
+    h.RotZStage = 3;
     h.CenterX = 160;
     h.CenterY = 120;
     h.DepthSort = 1;
@@ -827,7 +904,7 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
 }
 
 // The normals file when asked for, then the model.
-int writeOutputs(const ImportRequest& request, const ModelData& model) {
+int writeOutputs(const ImportRequest& request, const ModelData& model, const std::string& report) {
     const std::vector<uint8_t> bytes = modelBytes(model);
     std::vector<OutputFile> outputs = {{request.out, std::string(bytes.begin(), bytes.end())}};
     if (!request.normals.empty()) {
@@ -836,6 +913,7 @@ int writeOutputs(const ImportRequest& request, const ModelData& model) {
         outputs.push_back(
             {request.normals, std::string(data, normals.size() * sizeof(CullVector3D))});
     }
+    if (!request.report.empty()) outputs.push_back({request.report, report});
     std::string error;
     if (!replaceFiles(outputs, error)) return fail(StatusCannotWrite, "import", error);
     return StatusOK;
@@ -843,13 +921,10 @@ int writeOutputs(const ImportRequest& request, const ModelData& model) {
 
 // One line on standard output: the counts, the stored bounds and the scale.
 void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place,
-                  const Simplification& simplified) {
+                  const Simplification& simplified, const Likeness& likeness) {
     if (simplified.before > 0)
-        std::printf("%s: simplified from %zu to %zu triangles%s, moving the surface by up to "
-                    "%.2f %% of the model's size (%.2f units of the model)\n",
-                    shown(request.in).c_str(), simplified.before, simplified.after,
-                    simplified.sloppy ? " (joining parts)" : "", simplified.error * 100,
-                    simplified.error * simplified.size * place.scale);
+        std::printf("%s: simplified from %zu to %zu triangles, %s\n", shown(request.in).c_str(),
+                    simplified.before, simplified.after, simplified.strategy);
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];
@@ -866,6 +941,31 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
                 shown(request.out).c_str(), model.header.PointCount, model.header.PolyCount,
                 textured, bl[0], bh[0], bl[1], bh[1], bl[2], bh[2], place.scale,
                 shown(request.in).c_str());
+    std::printf("%s: likeness %.3f, the silhouette overlap with the full mesh in its worst view "
+                "(%s) of %zu\n",
+                shown(request.out).c_str(), likeness.worst, likeness.worstView,
+                likeness.views.size());
+}
+
+// --report FILE: the likeness view by view, and what each way of simplifying came to.
+std::string reportText(const ImportRequest& request, const Simplification& simplified,
+                       const Likeness& likeness, const std::vector<Attempt>& attempts,
+                       const ModelData& model) {
+    std::string text = "input " + shown(request.in) + "\noutput " + shown(request.out) + "\n";
+    text += format("triangles %d\nvertices %d\n", model.header.PolyCount,
+                   model.header.PointCount);
+    if (simplified.before > 0)
+        text += format("simplified from %zu, %s\n", simplified.before, simplified.strategy);
+    for (const ViewLikeness& v : likeness.views)
+        text += format("view %s %.4f\n", v.view, v.overlap);
+    text += format("worst %.4f %s\n", likeness.worst, likeness.worstView);
+    for (const Attempt& a : attempts)
+        if (a.fits)
+            text += format("tried %s: %zu triangles, worst %.4f (%s)\n", strategyName(a.strategy),
+                           a.triangles, a.likeness.worst, a.likeness.worstView);
+        else
+            text += format("tried %s: does not fit\n", strategyName(a.strategy));
+    return text;
 }
 
 } // namespace
@@ -874,7 +974,7 @@ int runImport(int argc, char** argv, int first) {
     Arguments args;
     int status = StatusOK;
     if (!startCommand(argc, argv, first, "import",
-                      {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
+                      {"box", "scale", "textures", "normals", "report", "max-triangles", "max-memory",
                        "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
                       {"allow-outside", "add-textures"}, ImportHelp, ImportStatuses, args, status))
         return status;
@@ -888,16 +988,22 @@ int runImport(int argc, char** argv, int first) {
     Placement place;
     Mesh mesh;
     if ((status = meshOf(request, scene, place, mesh))) return status;
+    // The full mesh's silhouettes, drawn before simplifying replaces its triangles.
+    const LikenessReference reference(shapeOf(scene.triangles));
     Simplification simplified;
-    if ((status = simplifyToFit(request, scene, place, mesh, simplified))) return status;
+    std::vector<Attempt> attempts;
+    if ((status = simplifyToFit(request, scene, place, mesh, reference, simplified, attempts)))
+        return status;
     noteCollapsed(request, mesh);
     if ((status = checkCounts(request, mesh))) return status;
+    const Likeness likeness = reference.score(shapeOf(request, place, mesh));
     ModelData model;
     TexturePlan textures;
     if ((status = buildModel(request, scene, mesh, model, textures))) return status;
     if ((status = writeTextures(request, textures))) return status;
-    if ((status = writeOutputs(request, model))) return status;
-    printSummary(request, model, place, simplified);
+    const std::string report = reportText(request, simplified, likeness, attempts, model);
+    if ((status = writeOutputs(request, model, report))) return status;
+    printSummary(request, model, place, simplified, likeness);
     return StatusOK;
 }
 

@@ -1,0 +1,88 @@
+#include "shape/fit.h"
+
+#include <algorithm>
+
+#include "models.h" // ModelCapacity
+
+namespace ostra {
+
+namespace {
+
+// Two scores this close are a tie, which the strategy tried first wins: it keeps more of the
+// model's texture seams and material borders.
+constexpr double Tie = 0.002;
+
+double meanOf(const Likeness& l) {
+    double sum = 0;
+    for (const ViewLikeness& v : l.views) sum += v.overlap;
+    return l.views.empty() ? 0 : sum / double(l.views.size());
+}
+
+bool better(const Likeness& a, const Likeness& b) {
+    if (a.worst > b.worst + Tie) return true;
+    if (a.worst < b.worst - Tie) return false;
+    return meanOf(a) > meanOf(b) + Tie;
+}
+
+} // namespace
+
+FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
+                               double smallest, const Rounding& round,
+                               const LikenessReference& reference) {
+    FitChoice choice;
+    const ShapeSource source = prepareShape(full, smallest);
+    for (Strategy strategy : Strategies) {
+        Attempt attempt;
+        attempt.strategy = strategy;
+        std::vector<SourceTriangle> best;
+        Rounded bestRounded;
+        // The target moves up while the rounded result fits with room to spare and down while
+        // it does not fit, between the highest target that fitted and the lowest that did not.
+        size_t target = maxTriangles, fitted = 0, failed = SIZE_MAX;
+        for (int step = 0; step < 12 && target > fitted && target < failed; step++) {
+            std::vector<SourceTriangle> tried = reduceShape(source, strategy, target);
+            if (tried.empty()) break;
+            const Rounded r = round(tried);
+            if (r.status) {
+                choice.status = r.status;
+                return choice;
+            }
+            size_t next;
+            if (r.fits) {
+                fitted = target;
+                if (!attempt.fits || r.triangles > bestRounded.triangles) {
+                    attempt.fits = true;
+                    best.swap(tried);
+                    bestRounded = r;
+                }
+                // A strategy that gave fewer than asked has nothing more to give.
+                if (r.triangles >= maxTriangles || best.size() + 1 < target / 2) break;
+                next = target + (maxTriangles - r.triangles);
+            } else {
+                failed = target;
+                if (strategy == Strategy::Topology && tried.size() > maxTriangles) break;
+                next = target - 1;
+                if (r.triangles > maxTriangles)
+                    next = std::min(next, target * maxTriangles / r.triangles);
+                if (r.vertices > size_t(ModelCapacity))
+                    next = std::min(next, target * size_t(ModelCapacity) / r.vertices);
+            }
+            if (fitted > 0 && failed != SIZE_MAX && (next <= fitted || next >= failed))
+                next = fitted + (failed - fitted) / 2;
+            target = std::max<size_t>(1, next);
+        }
+        if (attempt.fits) {
+            attempt.triangles = bestRounded.triangles;
+            attempt.likeness = reference.score(bestRounded.shape);
+            if (!choice.found || better(attempt.likeness, choice.kept.likeness)) {
+                choice.found = true;
+                choice.kept = attempt;
+                choice.triangles.swap(best);
+            }
+        }
+        choice.attempts.push_back(attempt);
+    }
+    return choice;
+}
+
+} // namespace ostra

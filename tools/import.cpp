@@ -171,6 +171,7 @@ struct ImportRequest {
     std::string in, out;
     std::string normals; // empty: no normals file
     std::string report;  // empty: no report
+    std::string views;   // --views OUT.png: the silhouettes compared; empty: none
     Fit fit;
     TextureList list;
     bool haveList = false;
@@ -312,6 +313,13 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     request.out = args.operands[1];
     if (const std::string* normals = args.value("normals")) request.normals = *normals;
     if (const std::string* report = args.value("report")) request.report = *report;
+    if (const std::string* views = args.value("views")) {
+        PictureFormat type;
+        if (!pictureFormatFor(*views, type) || type != PictureFormat::Png)
+            return fail(StatusUsage, name, "--views needs a picture whose name ends in .png, not " +
+                                               shown(*views));
+        request.views = *views;
+    }
 
     Fit& fit = request.fit;
     if (args.has("box") && args.has("scale"))
@@ -370,6 +378,7 @@ std::vector<std::string> outputsOf(const ImportRequest& request) {
     std::vector<std::string> outputs = {request.out};
     if (!request.normals.empty()) outputs.push_back(request.normals);
     if (!request.report.empty()) outputs.push_back(request.report);
+    if (!request.views.empty()) outputs.push_back(request.views);
     return outputs;
 }
 
@@ -904,7 +913,8 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
 }
 
 // The normals file when asked for, then the model.
-int writeOutputs(const ImportRequest& request, const ModelData& model, const std::string& report) {
+int writeOutputs(const ImportRequest& request, const ModelData& model, const std::string& report,
+                 const std::string& views) {
     const std::vector<uint8_t> bytes = modelBytes(model);
     std::vector<OutputFile> outputs = {{request.out, std::string(bytes.begin(), bytes.end())}};
     if (!request.normals.empty()) {
@@ -914,6 +924,7 @@ int writeOutputs(const ImportRequest& request, const ModelData& model, const std
             {request.normals, std::string(data, normals.size() * sizeof(CullVector3D))});
     }
     if (!request.report.empty()) outputs.push_back({request.report, report});
+    if (!request.views.empty()) outputs.push_back({request.views, views});
     std::string error;
     if (!replaceFiles(outputs, error)) return fail(StatusCannotWrite, "import", error);
     return StatusOK;
@@ -947,6 +958,30 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
                 likeness.views.size());
 }
 
+// --views OUT.png: for each view from left to right, the full mesh's silhouette above the
+// model's, white on black, with grey where the model covers what the full mesh does not.
+std::string viewsPicture(const LikenessReference& reference, const TriangleSource& model) {
+    const size_t count = likenessViews().size();
+    const int side = reference.side();
+    const int width = side * int(count), height = side * 2;
+    std::vector<unsigned char> grey(size_t(width) * size_t(height), 0);
+    for (size_t v = 0; v < count; v++) {
+        const Silhouette full = reference.full(v), drawn = reference.draw(model, v);
+        for (int y = 0; y < side; y++)
+            for (int x = 0; x < side; x++) {
+                const size_t i = size_t(y) * size_t(side) + size_t(x);
+                const size_t column = v * size_t(side) + size_t(x);
+                grey[size_t(y) * size_t(width) + column] = full.covered[i] ? 255 : 0;
+                grey[size_t(y + side) * size_t(width) + column] =
+                    drawn.covered[i] ? (full.covered[i] ? 255 : 128) : 0;
+            }
+    }
+    std::vector<unsigned char> rgb(grey.size() * 3), png;
+    for (size_t i = 0; i < grey.size(); i++) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = grey[i];
+    encodePicture(PictureFormat::Png, width, height, 3, rgb.data(), png);
+    return std::string(png.begin(), png.end());
+}
+
 // --report FILE: the likeness view by view, and what each way of simplifying came to.
 std::string reportText(const ImportRequest& request, const Simplification& simplified,
                        const Likeness& likeness, const std::vector<Attempt>& attempts,
@@ -974,7 +1009,7 @@ int runImport(int argc, char** argv, int first) {
     Arguments args;
     int status = StatusOK;
     if (!startCommand(argc, argv, first, "import",
-                      {"box", "scale", "textures", "normals", "report", "max-triangles", "max-memory",
+                      {"box", "scale", "textures", "normals", "report", "views", "max-triangles", "max-memory",
                        "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
                       {"allow-outside", "add-textures"}, ImportHelp, ImportStatuses, args, status))
         return status;
@@ -989,7 +1024,9 @@ int runImport(int argc, char** argv, int first) {
     Mesh mesh;
     if ((status = meshOf(request, scene, place, mesh))) return status;
     // The full mesh's silhouettes, drawn before simplifying replaces its triangles.
-    const LikenessReference reference(shapeOf(scene.triangles));
+    // The full mesh's silhouettes, drawn before simplifying replaces its triangles, one pixel
+    // for each unit of the model.
+    const LikenessReference reference(shapeOf(scene.triangles), place.scale);
     Simplification simplified;
     std::vector<Attempt> attempts;
     if ((status = simplifyToFit(request, scene, place, mesh, reference, simplified, attempts)))
@@ -1002,7 +1039,9 @@ int runImport(int argc, char** argv, int first) {
     if ((status = buildModel(request, scene, mesh, model, textures))) return status;
     if ((status = writeTextures(request, textures))) return status;
     const std::string report = reportText(request, simplified, likeness, attempts, model);
-    if ((status = writeOutputs(request, model, report))) return status;
+    const std::string views =
+        request.views.empty() ? "" : viewsPicture(reference, shapeOf(request, place, mesh));
+    if ((status = writeOutputs(request, model, report, views))) return status;
     printSummary(request, model, place, simplified, likeness);
     return StatusOK;
 }

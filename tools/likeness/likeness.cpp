@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ostra {
 
@@ -43,9 +44,10 @@ std::vector<std::string> likenessViews() {
     return names;
 }
 
-LikenessReference::LikenessReference(const TriangleSource& full, int side)
-    : side_(std::min(1024, std::max(16, side))) {
-    for (const ViewDirection& v : Views) {
+LikenessReference::LikenessReference(const TriangleSource& full, double pixelsPerUnit) {
+    double lo[std::size(Views)][2], hi[std::size(Views)][2], largest = 0;
+    for (size_t view = 0; view < std::size(Views); view++) {
+        const ViewDirection& v = Views[view];
         Frame f{};
         double from[3] = {v.from[0], v.from[1], v.from[2]}, up[3] = {v.up[0], v.up[1], v.up[2]};
         normalise(from);
@@ -59,23 +61,34 @@ LikenessReference::LikenessReference(const TriangleSource& full, int side)
             f.axes[0][k] = across[k];
             f.axes[1][k] = -up[k]; // rows grow downward
         }
-        // The full mesh's outline in this view, with a tenth of its size as margin.
-        double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+        double* l = lo[view];
+        double* h = hi[view];
+        l[0] = l[1] = HUGE_VAL;
+        h[0] = h[1] = -HUGE_VAL;
         double corners[3][3];
         for (size_t i = 0; i < full.count; i++) {
             full.corners(i, corners);
             for (const double* c : corners)
                 for (int a = 0; a < 2; a++) {
                     const double p = dot(f.axes[a], c);
-                    lo[a] = std::min(lo[a], p);
-                    hi[a] = std::max(hi[a], p);
+                    l[a] = std::min(l[a], p);
+                    h[a] = std::max(h[a], p);
                 }
         }
-        if (!(lo[0] <= hi[0])) lo[0] = lo[1] = hi[0] = hi[1] = 0;
-        const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-30});
-        f.scale = side_ / (extent * 1.2);
-        for (int a = 0; a < 2; a++) f.origin[a] = (lo[a] + hi[a]) / 2 - side_ / 2.0 / f.scale;
+        if (!(l[0] <= h[0])) l[0] = l[1] = h[0] = h[1] = 0;
+        largest = std::max({largest, h[0] - l[0], h[1] - l[1]});
         frames_.push_back(f);
+    }
+    // One scale for every view, with a tenth of the largest outline as margin on each side.
+    largest = std::max(largest, 1e-30);
+    const double wanted = std::ceil(largest * 1.2 * pixelsPerUnit);
+    side_ = int(std::min(double(MaxSide), std::max(double(MinSide), wanted)));
+    const double scale = side_ / (largest * 1.2);
+    for (size_t view = 0; view < frames_.size(); view++) {
+        Frame& f = frames_[view];
+        f.scale = scale;
+        for (int a = 0; a < 2; a++)
+            f.origin[a] = (lo[view][a] + hi[view][a]) / 2 - side_ / 2.0 / scale;
     }
     for (size_t v = 0; v < frames_.size(); v++) full_.push_back(draw(full, v));
 }

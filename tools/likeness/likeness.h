@@ -4,10 +4,10 @@
 // alike, and prints the worst view's score.
 //
 // Both meshes are given in the same axes (x right, y up, z towards the viewer) and units. The
-// views are fixed: front, back's mirror is the front, so front, side, top and four oblique
-// ones from above the corners of the model's box. Each view frames the full mesh's own outline
+// views are fixed: front, side, top and four oblique ones towards corners of the model's box. Each view frames the full mesh's own outline
 // with a margin, so a candidate that grows past it is clipped but still loses overlap where it
-// leaves the outline.
+// leaves the outline. (A silhouette seen from behind is the mirror of the one seen from the
+// front, so the views need not look from both sides.)
 #ifndef OSTRA_TOOL_LIKENESS_H
 #define OSTRA_TOOL_LIKENESS_H
 
@@ -42,15 +42,20 @@ struct Likeness {
 // The views' names, in the order a Likeness lists them.
 std::vector<std::string> likenessViews();
 
-// The full mesh's silhouettes, drawn once at side x side pixels a view (side 16..1024; 128
-// tells parts of a hundredth of the model's size apart).
+// The full mesh's silhouettes, drawn once. pixelsPerUnit is the scale of the pictures: at the
+// model's own scale (its units per unit of the source) they show what the engine draws, one
+// pixel a unit; the side of the square pictures is held to MinSide..MaxSide.
 class LikenessReference {
   public:
-    explicit LikenessReference(const TriangleSource& full, int side = 128);
+    static constexpr int MinSide = 32, MaxSide = 256;
+    LikenessReference(const TriangleSource& full, double pixelsPerUnit);
     // The candidate scored view by view against the full mesh.
     Likeness score(const TriangleSource& candidate) const;
     // The silhouette of a mesh in view v, framed as the full mesh's.
     Silhouette draw(const TriangleSource& mesh, size_t view) const;
+    // The full mesh's own silhouette in view v, and the pictures' side.
+    const Silhouette& full(size_t view) const { return full_[view]; }
+    int side() const { return side_; }
 
   private:
     struct Frame {

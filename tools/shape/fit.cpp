@@ -1,6 +1,8 @@
 #include "shape/fit.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "models.h" // ModelCapacity
 
@@ -43,6 +45,7 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
             std::vector<SourceTriangle> tried = reduceShape(source, strategy, target);
             if (tried.empty()) break;
             const Rounded r = round(tried);
+            if (getenv("OSTRA_DEBUG_FIT")) fprintf(stderr, "%s target %zu gave %zu rounded %zu fits %d\n", strategyName(strategy), target, tried.size(), r.triangles, int(r.fits));
             if (r.status) {
                 choice.status = r.status;
                 return choice;
@@ -50,13 +53,12 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
             size_t next;
             if (r.fits) {
                 fitted = target;
-                if (!attempt.fits || r.triangles > bestRounded.triangles) {
-                    attempt.fits = true;
-                    best.swap(tried);
-                    bestRounded = r;
-                }
-                // A strategy that gave fewer than asked has nothing more to give.
-                if (r.triangles >= maxTriangles || best.size() + 1 < target / 2) break;
+                // A higher target that gave no more triangles: the strategy has no more to give.
+                if (attempt.fits && r.triangles <= bestRounded.triangles) break;
+                attempt.fits = true;
+                best.swap(tried);
+                bestRounded = r;
+                if (r.triangles >= maxTriangles) break;
                 next = target + (maxTriangles - r.triangles);
             } else {
                 failed = target;

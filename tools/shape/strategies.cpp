@@ -1,8 +1,11 @@
 #include "shape/strategies.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 
 #include <meshoptimizer.h>
@@ -222,114 +225,28 @@ TriangleSource listed(const std::vector<SourceTriangle>& triangles) {
     return s;
 }
 
-// A part in at most share triangles: the most alike of its simplified forms and the box
-// around it, judged on small silhouettes of the part alone.
-std::vector<SourceTriangle> reducePart(const ShapeSource& source, const Part& part,
-                                       size_t share) {
-    const std::vector<size_t> chosen = partSources(source, part);
-    std::vector<SourceTriangle> whole;
-    for (size_t s : chosen) whole.push_back((*source.triangles)[s]);
-    if (chosen.size() <= share) return whole;
-    std::vector<std::vector<SourceTriangle>> forms;
-    for (bool byPosition : {false, true}) {
-        const IndexedSet set = indexedSet(*source.triangles, chosen, byPosition);
-        for (Reducer r : {Reducer::Topology, Reducer::Sloppy}) {
-            const std::vector<unsigned> kept = reduced(set, share, r);
-            if (kept.empty() || kept.size() > share * 3) continue;
-            std::vector<SourceTriangle> form;
-            appendTriangles(set, kept, form);
-            forms.push_back(form);
-        }
-    }
-    if (share >= 12) forms.push_back(boxAround(source, part));
-    if (forms.empty()) return {};
-    const LikenessReference reference(listed(whole), 32);
-    size_t best = 0;
-    double bestScore = -1;
-    for (size_t f = 0; f < forms.size(); f++) {
-        const Likeness l = reference.score(listed(forms[f]));
-        double mean = 0;
-        for (const ViewLikeness& v : l.views) mean += v.overlap / double(l.views.size());
-        const double score = l.worst + mean;
-        if (score > bestScore + 1e-9) best = f, bestScore = score;
-    }
-    return forms[best];
-}
-
-// Shares of target for parts, by surface: a part whose share would pass its own count takes
-// its count (fewest triangles per surface first), and the others share what is left.
-std::vector<size_t> sharesOf(const std::vector<const Part*>& parts, size_t target) {
-    std::vector<size_t> order(parts.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    auto density = [&](size_t i) {
-        return parts[i]->area > 0 ? double(parts[i]->triangles.size()) / parts[i]->area : HUGE_VAL;
-    };
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return density(a) < density(b); });
-    double left = double(target), surface = 0;
-    for (const Part* p : parts) surface += p->area;
-    std::vector<size_t> share(parts.size(), 0);
-    size_t k = 0;
-    for (; k < order.size(); k++) {
-        const Part& p = *parts[order[k]];
-        if (!(surface > 0) || left * p.area / surface < double(p.triangles.size())) break;
-        share[order[k]] = p.triangles.size();
-        left -= double(p.triangles.size());
-        surface -= p.area;
-    }
-    for (; k < order.size(); k++)
-        share[order[k]] = surface > 0 ? size_t(left * parts[order[k]]->area / surface) : 0;
-    return share;
-}
-
-// The budget shared among the parts: those too small to show are dropped, and so are the
-// least until every kept part's share reaches what draws a solid (4 triangles, or the part's
-// own count when smaller).
-std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t target) {
-    std::vector<const Part*> visible;
-    for (const Part& p : source.parts)
-        if (p.size() >= source.smallest) visible.push_back(&p); // largest surface first
-    auto enough = [&](size_t count) {
-        const std::vector<const Part*> kept(visible.begin(), visible.begin() + long(count));
-        const std::vector<size_t> share = sharesOf(kept, target);
-        for (size_t i = 0; i < kept.size(); i++)
-            if (share[i] < std::min<size_t>(4, kept[i]->triangles.size())) return false;
-        return true;
-    };
-    // The most parts that all get enough, found by halving (fewer parts only raise shares).
-    size_t lo = 0, hi = visible.size();
-    if (!enough(hi)) {
-        while (hi - lo > 1) {
-            const size_t mid = (lo + hi) / 2;
-            (enough(mid) ? lo : hi) = mid;
-        }
-        hi = lo;
-    }
-    const std::vector<const Part*> kept(visible.begin(), visible.begin() + long(hi));
-    const std::vector<size_t> share = sharesOf(kept, target);
-    std::vector<SourceTriangle> out;
-    for (size_t i = 0; i < kept.size(); i++) {
-        const std::vector<SourceTriangle> part = reducePart(source, *kept[i], share[i]);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
 // Corners welded to the mean of their cell on a grid of cells per side across the model's
 // largest extent; triangles left with a repeated corner, or repeating another, go.
-std::vector<SourceTriangle> clustered(const ShapeSource& source, int cells) {
+std::vector<SourceTriangle> clustered(const ShapeSource& source,
+                                      const std::vector<size_t>& chosen, int cells) {
     const WeldedMesh& w = source.welded;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const auto& p : w.positions)
+    std::vector<unsigned> used;
+    for (size_t t : chosen)
+        for (unsigned v : w.corners[t]) used.push_back(v);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    for (unsigned v : used)
         for (int k = 0; k < 3; k++) {
-            lo[k] = std::min(lo[k], p[size_t(k)]);
-            hi[k] = std::max(hi[k], p[size_t(k)]);
+            lo[k] = std::min(lo[k], w.positions[v][size_t(k)]);
+            hi[k] = std::max(hi[k], w.positions[v][size_t(k)]);
         }
     const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
     const double cell = extent / cells;
     std::map<std::array<int64_t, 3>, unsigned> cellOf;
     std::vector<unsigned> target(w.positions.size());
     std::vector<std::array<double, 4>> sums; // x, y, z, count
-    for (size_t v = 0; v < w.positions.size(); v++) {
+    for (unsigned v : used) {
         std::array<int64_t, 3> key;
         for (int k = 0; k < 3; k++)
             key[size_t(k)] = int64_t(std::floor((w.positions[v][size_t(k)] - lo[k]) / cell));
@@ -342,7 +259,7 @@ std::vector<SourceTriangle> clustered(const ShapeSource& source, int cells) {
     }
     std::vector<SourceTriangle> out;
     std::vector<std::array<unsigned, 3>> seen;
-    for (size_t t = 0; t < w.corners.size(); t++) {
+    for (size_t t : chosen) {
         std::array<unsigned, 3> ids;
         for (int c = 0; c < 3; c++) ids[size_t(c)] = target[w.corners[t][size_t(c)]];
         if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2]) continue;
@@ -371,13 +288,14 @@ std::vector<SourceTriangle> clustered(const ShapeSource& source, int cells) {
 }
 
 // The finest grid whose result fits the target, found by halving the range of cell counts.
-std::vector<SourceTriangle> reduceByClustering(const ShapeSource& source, size_t target) {
+std::vector<SourceTriangle> reduceByClustering(const ShapeSource& source,
+                                               const std::vector<size_t>& chosen, size_t target) {
     int lo = 1, hi = 4096;
-    std::vector<SourceTriangle> best = clustered(source, lo);
+    std::vector<SourceTriangle> best = clustered(source, chosen, lo);
     if (best.size() > target) return {};
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        std::vector<SourceTriangle> tried = clustered(source, mid);
+        std::vector<SourceTriangle> tried = clustered(source, chosen, mid);
         if (tried.size() <= target) {
             lo = mid;
             best.swap(tried);
@@ -386,6 +304,144 @@ std::vector<SourceTriangle> reduceByClustering(const ShapeSource& source, size_t
         }
     }
     return best;
+}
+
+// A part in at most share triangles: the most alike of its simplified forms and the box
+// around it, judged on silhouettes of the part alone; its score is the mean overlap of the
+// views.
+struct PartForm {
+    std::vector<SourceTriangle> triangles;
+    double score = 0;
+};
+
+PartForm reducePart(const ShapeSource& source, const Part& part, size_t share,
+                    const LikenessReference& reference) {
+    const std::vector<size_t> chosen = partSources(source, part);
+    PartForm result;
+    if (chosen.size() <= share) {
+        for (size_t s : chosen) result.triangles.push_back((*source.triangles)[s]);
+        result.score = 1;
+        return result;
+    }
+    std::vector<std::vector<SourceTriangle>> forms;
+    auto add = [&](std::vector<SourceTriangle> form) {
+        if (!form.empty() && form.size() <= share) forms.push_back(std::move(form));
+    };
+    for (bool byPosition : {false, true}) {
+        const IndexedSet set = indexedSet(*source.triangles, chosen, byPosition);
+        std::vector<SourceTriangle> form;
+        appendTriangles(set, reduced(set, share, Reducer::Topology), form);
+        add(form);
+    }
+    // The sloppy simplifier often stops well under its target: asked for more, it comes
+    // closer to the share.
+    const IndexedSet set = indexedSet(*source.triangles, chosen, true);
+    std::vector<SourceTriangle> sloppy;
+    for (size_t asked = share; asked <= share * 8 && asked < chosen.size(); asked *= 2) {
+        std::vector<SourceTriangle> form;
+        appendTriangles(set, reduced(set, asked, Reducer::Sloppy), form);
+        if (form.size() > share) break;
+        sloppy.swap(form);
+    }
+    add(sloppy);
+    add(reduceByClustering(source, part.triangles, share));
+    if (share >= 12) add(boxAround(source, part));
+    result.score = -1;
+    for (std::vector<SourceTriangle>& form : forms) {
+        const Likeness l = reference.score(listed(form));
+        double mean = 0;
+        for (const ViewLikeness& v : l.views) mean += v.overlap / double(l.views.size());
+        if (mean > result.score + 1e-9) {
+            result.score = mean;
+            result.triangles.swap(form);
+        }
+    }
+    result.score = std::max(0.0, result.score);
+    return result;
+}
+
+// The shares a part is tried at: what draws a solid, then steps of about half again, up to
+// the part's own count.
+std::vector<size_t> partLevels(const Part& part) {
+    std::vector<size_t> levels;
+    for (size_t level : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256})
+        if (level < part.triangles.size()) levels.push_back(level);
+    if (part.triangles.size() <= 256) levels.push_back(part.triangles.size());
+    return levels;
+}
+
+LikenessReference partReference(const ShapeSource& source, const Part& part) {
+    auto whole = std::make_shared<std::vector<SourceTriangle>>();
+    for (size_t s : partSources(source, part)) whole->push_back((*source.triangles)[s]);
+    TriangleSource shape;
+    shape.count = whole->size();
+    shape.corners = [whole](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = (*whole)[i].corners[c].position[k];
+    };
+    return LikenessReference(shape, 1 / source.smallest);
+}
+
+} // namespace
+
+// What each visible part shows at each of its levels: its surface times its mean overlap.
+void ShapeSource::measureParts() const {
+    if (measured) return;
+    measured = true;
+    for (size_t i = 0; i < parts.size() && curves.size() < MaxParts; i++) {
+        const Part& part = parts[i];
+        if (part.size() < smallest) continue;
+        PartCurve curve;
+        curve.part = i;
+        const LikenessReference reference = partReference(*this, part);
+        double best = 0;
+        for (size_t level : partLevels(part)) {
+            const PartForm form = reducePart(*this, part, level, reference);
+            if (form.score <= best) continue; // more triangles that show no more
+            best = form.score;
+            curve.levels.push_back(level);
+            curve.shown.push_back(part.area * form.score);
+        }
+        if (!curve.levels.empty()) curves.push_back(curve);
+    }
+}
+
+namespace {
+
+// The budget shared among the parts by what each shows: starting from none, the step that
+// shows the most for each triangle it costs is taken, until no step fits; parts that get
+// nothing are dropped.
+std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t target) {
+    source.measureParts();
+    const std::vector<PartCurve>& curves = source.curves;
+    std::vector<int> at(curves.size(), -1); // each part's level, -1 for none
+    auto costAt = [&](size_t p) { return at[p] < 0 ? 0 : curves[p].levels[size_t(at[p])]; };
+    auto shownAt = [&](size_t p) { return at[p] < 0 ? 0.0 : curves[p].shown[size_t(at[p])]; };
+    size_t spent = 0;
+    for (;;) {
+        double bestRatio = 0;
+        size_t bestPart = 0;
+        int bestLevel = -1;
+        for (size_t p = 0; p < curves.size(); p++)
+            for (size_t l = size_t(at[p] + 1); l < curves[p].levels.size(); l++) {
+                const size_t more = curves[p].levels[l] - costAt(p);
+                if (spent + more > target) break;
+                const double ratio = (curves[p].shown[l] - shownAt(p)) / double(more);
+                if (ratio > bestRatio) bestRatio = ratio, bestPart = p, bestLevel = int(l);
+            }
+        if (bestLevel < 0) break;
+        spent += curves[bestPart].levels[size_t(bestLevel)] - costAt(bestPart);
+        at[bestPart] = bestLevel;
+    }
+    std::vector<SourceTriangle> out;
+    for (size_t p = 0; p < curves.size(); p++) {
+        if (at[p] < 0) continue;
+        const Part& part = source.parts[curves[p].part];
+        const PartForm form = reducePart(source, part, curves[p].levels[size_t(at[p])],
+                                         partReference(source, part));
+        out.insert(out.end(), form.triangles.begin(), form.triangles.end());
+    }
+    return out;
 }
 
 } // namespace
@@ -427,7 +483,12 @@ std::vector<SourceTriangle> reduceShape(const ShapeSource& source, Strategy stra
         break;
     }
     case Strategy::Parts: out = reduceByParts(source, target); break;
-    case Strategy::Clustering: out = reduceByClustering(source, target); break;
+    case Strategy::Clustering: {
+        std::vector<size_t> every(source.welded.corners.size());
+        std::iota(every.begin(), every.end(), size_t(0));
+        out = reduceByClustering(source, every, target);
+        break;
+    }
     }
     return out;
 }

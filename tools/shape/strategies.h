@@ -27,12 +27,26 @@ constexpr Strategy Strategies[] = {Strategy::Topology, Strategy::Surface, Strate
 // Its name for messages: "keeping topology", "by surface", ...
 const char* strategyName(Strategy strategy);
 
-// The mesh as every strategy reads it: welded once and split once.
+// What a part shows at the shares it was tried at: levels[i] triangles show shown[i] (its
+// surface times the mean overlap of its silhouettes), rising with the level.
+struct PartCurve {
+    size_t part = 0; // in ShapeSource::parts
+    std::vector<size_t> levels;
+    std::vector<double> shown;
+};
+
+// The mesh as every strategy reads it: welded once and split once, its parts measured once.
 struct ShapeSource {
+    // Parts beyond the largest MaxParts by surface are dropped: a budget of 256 triangles
+    // cannot give them a solid each.
+    static constexpr size_t MaxParts = 128;
     const std::vector<SourceTriangle>* triangles = nullptr; // the full mesh
     WeldedMesh welded;
     std::vector<Part> parts;
     double smallest = 0; // parts whose bounds' diagonal is under this cannot show (source units)
+    mutable bool measured = false;
+    mutable std::vector<PartCurve> curves; // the visible parts', once measured
+    void measureParts() const;
 };
 
 ShapeSource prepareShape(const std::vector<SourceTriangle>& triangles, double smallest);

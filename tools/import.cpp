@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iterator>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -179,10 +180,11 @@ struct ImportRequest {
     size_t maxTriangles = ModelCapacity; // more after merging are simplified away
     bool maxGiven = false;               // --max-triangles, rather than the model's capacity
     ReadLimits limits;
-    // The turn into the engine's axes, applied to every corner before it is placed: --up, then
-    // --rotate about x, y and z in turn. Row by row, a rotation (determinant 1).
+    // The turn of --rotate about x, y and z in turn, applied after the up axis is turned to y.
+    // Row by row, a rotation (determinant 1).
     double turn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     bool turned = false;
+    int up = -1; // --up, in Ups; -1: the file's own, or y
     bool light = false;
     double towardsLight[3] = {0, 0, 1}; // unit length, in the turned axes
     double ambient = DefaultAmbient;
@@ -239,25 +241,24 @@ void multiply(double into[3][3], const double by[3][3]) { // into = by x into
 // --up names the model's up axis, which becomes y: each choice a quarter or half turn, never a
 // mirror, so front faces stay front faces. --rotate X,Y,Z then turns it by those degrees about
 // x, y and z in that order, counter-clockwise seen from the axis's positive end.
+// The up axes, each with the turn that takes it to y; in the order of the file's declared axis
+// (x, y, z) and sign (+, -).
+const struct {
+    const char* name;
+    double turn[3][3];
+} Ups[] = {
+    {"x", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {"-x", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+    {"y", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},  {"-y", {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+    {"z", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, {"-z", {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+};
+constexpr int UpY = 2;
+
 int parseOrientation(const Arguments& args, ImportRequest& request) {
-    static const struct {
-        const char* name;
-        double turn[3][3];
-    } ups[] = {
-        {"y", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},  {"-y", {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-        {"z", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, {"-z", {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
-        {"x", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {"-x", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
-    };
     if (const std::string* up = args.value("up")) {
-        bool known = false;
-        for (const auto& u : ups)
-            if (*up == u.name) {
-                std::memcpy(request.turn, u.turn, sizeof u.turn);
-                known = true;
-            }
-        if (!known)
+        for (int u = 0; u < int(std::size(Ups)); u++)
+            if (*up == Ups[u].name) request.up = u;
+        if (request.up < 0)
             return fail(StatusUsage, "import", "--up needs y, -y, z, -z, x or -x, not " + *up);
-        request.turned = *up != "y";
     }
     if (const std::string* rotate = args.value("rotate")) {
         double degrees[3];
@@ -411,16 +412,30 @@ int readInput(const ImportRequest& request, SceneData& scene) {
     return StatusOK;
 }
 
-// Every corner turned as --up and --rotate ask, before anything is measured.
-void orientScene(const ImportRequest& request, SceneData& scene) {
-    if (!request.turned) return;
-    const auto& m = request.turn;
+// Every corner turned as --up (or the up axis the file declares) and --rotate ask, before
+// anything is measured. Returns the up axis taken and where from, for the summary.
+std::string orientScene(const ImportRequest& request, SceneData& scene) {
+    int up = request.up;
+    std::string taken = "as --up names it";
+    if (up < 0 && scene.upAxis >= 0 && scene.upAxis <= 2) {
+        up = scene.upAxis * 2 + (scene.upSign < 0 ? 1 : 0);
+        taken = "as the file declares (--up overrides)";
+    } else if (up < 0) {
+        up = UpY;
+        taken = "as the file gives it: it declares none (--up names another)";
+    }
+    const std::string result = format("up axis %s, %s", Ups[up].name, taken.c_str());
+    double m[3][3];
+    std::memcpy(m, Ups[up].turn, sizeof m);
+    multiply(m, request.turn); // the up turn, then --rotate
+    if (up == UpY && !request.turned) return result;
     for (SourceTriangle& t : scene.triangles)
         for (Corner& c : t.corners) {
             const double p[3] = {c.position[0], c.position[1], c.position[2]};
             for (int r = 0; r < 3; r++)
                 c.position[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2];
         }
+    return result;
 }
 
 // A flat triangle's colour under the light: each channel times ambient + (1 - ambient) x the
@@ -1019,7 +1034,7 @@ int runImport(int argc, char** argv, int first) {
     if ((status = readTextureListOption(args, "import", request.list))) return status;
     SceneData scene;
     if ((status = readInput(request, scene))) return status;
-    orientScene(request, scene);
+    const std::string upAxis = orientScene(request, scene);
     Placement place;
     Mesh mesh;
     if ((status = meshOf(request, scene, place, mesh))) return status;
@@ -1042,6 +1057,7 @@ int runImport(int argc, char** argv, int first) {
     const std::string views =
         request.views.empty() ? "" : viewsPicture(reference, shapeOf(request, place, mesh));
     if ((status = writeOutputs(request, model, report, views))) return status;
+    std::printf("%s: %s\n", shown(request.in).c_str(), upAxis.c_str());
     printSummary(request, model, place, simplified, likeness);
     return StatusOK;
 }

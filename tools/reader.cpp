@@ -588,6 +588,17 @@ std::string fileHead(const std::string& in, uint64_t& size) {
     return head;
 }
 
+// The up axis in the scene's metadata ("UpAxis" 0..2 and "UpAxisSign" +-1, as the library
+// reports them for FBX); formats whose importer turns the scene itself report none.
+void declaredUp(const aiScene* scene, SceneData& data) {
+    int32_t axis = -1, sign = 1;
+    if (scene->mMetaData && scene->mMetaData->Get("UpAxis", axis) && axis >= 0 && axis <= 2) {
+        if (!scene->mMetaData->Get("UpAxisSign", sign)) sign = 1;
+        data.upAxis = axis;
+        data.upSign = sign < 0 ? -1 : 1;
+    }
+}
+
 // One file through the library, as the answer to send back.
 std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std::string& in,
                         const ReadLimits& limits) {
@@ -617,6 +628,9 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     append(answer, uint8_t(AnswerScene));
     appendNotes(answer, files.notes());
     append(answer, int32_t(data.skippedFaces));
+    declaredUp(scene, data);
+    append(answer, data.upAxis);
+    append(answer, data.upSign);
     append(answer, uint64_t(data.triangles.size()));
     answer.append(reinterpret_cast<const char*>(data.triangles.data()),
                   data.triangles.size() * sizeof(SourceTriangle));
@@ -799,7 +813,8 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     int32_t skipped = 0;
     uint64_t triangles = 0;
     uint32_t materials = 0;
-    ok = ok && r.value(skipped) && r.value(triangles) &&
+    ok = ok && r.value(skipped) && r.value(data.upAxis) && r.value(data.upSign) &&
+         r.value(triangles) &&
          triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
     if (ok) {
         data.skippedFaces = skipped;

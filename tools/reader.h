@@ -37,6 +37,9 @@ struct SceneData {
     std::vector<SourceTriangle> triangles;
     std::vector<Material> materials;
     int skippedFaces = 0;
+    // The up axis the file declares where the library reports it: 0, 1, 2 for x, y, z and its
+    // sign; -1 when it declares none.
+    int32_t upAxis = -1, upSign = 1;
 };
 
 struct ReadLimits {

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -676,8 +677,36 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
 struct ReadingProcess {
     pid_t pid = -1;
     int fd = -1;
+    int said = -1; // a memory file that holds what the process writes to standard error
 };
 ReadingProcess reading;
+
+// What the library wrote to standard error while reading (its assertion failures, say), as
+// notes: each line escaped like every name, at most a few of them. The file is emptied for the
+// next read; the process appends to it, so it writes from the start again.
+void libraryNotes(std::vector<std::string>& notes) {
+    if (reading.said < 0) return;
+    constexpr size_t MaxBytes = 16 << 10;
+    constexpr int MaxLines = 8;
+    std::string text(MaxBytes, '\0');
+    ssize_t got = pread(reading.said, &text[0], MaxBytes, 0);
+    text.resize(got > 0 ? size_t(got) : 0);
+    if (ftruncate(reading.said, 0) != 0) {}
+    int lines = 0, more = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (lines < MaxLines)
+            notes.push_back("note: the import library says: " + shown(line));
+        else
+            more++;
+        lines++;
+    }
+    if (more > 0) notes.push_back(format("note: the import library said %d lines more", more));
+}
 
 // Ends the reading process, if there is one, and waits for it; the usage it took lands in
 // used, its wait status in status.
@@ -687,6 +716,7 @@ void endReading(int& status, rusage& used) {
     if (reading.pid < 0) return;
     close(reading.fd);
     while (wait4(reading.pid, &status, 0, &used) < 0 && errno == EINTR) {}
+    if (reading.said >= 0) close(reading.said);
     reading = {};
 }
 
@@ -704,6 +734,9 @@ bool startReading(std::string& error) {
         error = std::string("cannot start the reader: ") + std::strerror(errno);
         return false;
     }
+    // The library's own messages go to a file of ours, to be shown as notes.
+    const int said = memfd_create("ostra-reader-messages", MFD_CLOEXEC);
+    if (said >= 0) fcntl(said, F_SETFL, fcntl(said, F_GETFL) | O_APPEND);
     static const bool registered = std::atexit(endReadingAtExit) == 0;
     (void)registered;
     std::fflush(nullptr); // nothing buffered is written twice
@@ -712,14 +745,16 @@ bool startReading(std::string& error) {
     if (child < 0) {
         error = std::string("cannot start the reader: ") + std::strerror(errno);
         close(fds[0]), close(fds[1]);
+        if (said >= 0) close(said);
         return false;
     }
     if (child == 0) {
         close(fds[0]);
+        if (said >= 0) dup2(said, STDERR_FILENO);
         serveReads(fds[1], parent);
     }
     close(fds[1]);
-    reading = {child, fds[0]};
+    reading = {child, fds[0], said};
     return true;
 }
 
@@ -795,8 +830,11 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     bool timedOut = false;
     const int64_t deadline = nowMs() + (int64_t(limits.maxCpuSeconds) * 4 + 10) * 1000;
     if (!sendMessage(reading.fd, requestText(in, limits)) ||
-        !readMessage(reading.fd, answer, deadline, timedOut))
+        !readMessage(reading.fd, answer, deadline, timedOut)) {
+        libraryNotes(notes);
         return readingLost(limits, timedOut, error);
+    }
+    libraryNotes(notes);
     Reader r{answer};
     uint8_t kind = AnswerUnreadable;
     uint32_t noteCount = 0;

@@ -19,6 +19,7 @@
 #include "commands.h"
 #include "common.h"
 #include "likeness/likeness.h"
+#include "materials.h"
 #include "reader.h"
 #include "shape/fit.h"
 #include "simplify.h"
@@ -888,8 +889,10 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
         // Corners 2 and 3 change places: counter-clockwise in the modeller's view is
         // clockwise on the engine's screen, whose rows grow downward.
         Z3D_SetDeltaList(mesh.corners[n][0], mesh.corners[n][2], mesh.corners[n][1], tri);
-        Z3D_SetColor(material ? material->colour : rgb565FromUnit(0.6, 0.6, 0.6), tri);
-        if (material && !material->texture.empty()) {
+        Z3D_SetColor(material ? (material->flat ? material->flatColour : material->colour)
+                              : rgb565FromUnit(NeutralGrey, NeutralGrey, NeutralGrey),
+                     tri);
+        if (material && !material->texture.empty() && !material->flat) {
             if (!t.hasUv) {
                 flatForLackOfUv++;
             } else {
@@ -1049,6 +1052,7 @@ int runImport(int argc, char** argv, int first) {
     noteCollapsed(request, mesh);
     if ((status = checkCounts(request, mesh))) return status;
     const Likeness likeness = reference.score(shapeOf(request, place, mesh));
+    settleTextures(request.in, request.haveList ? &request.list : nullptr, scene, mesh.kept);
     ModelData model;
     TexturePlan textures;
     if ((status = buildModel(request, scene, mesh, model, textures))) return status;

@@ -383,6 +383,10 @@ class GateFiles : public Assimp::IOSystem {
     // The limit a file passed, if one did; set by the checks of Exists too, which the library
     // calls as a const member.
     mutable std::string overLimit;
+    // While quiet, a refusal is kept here instead of becoming a note: the import notes the
+    // pictures it could not read itself, once each.
+    bool quiet = false;
+    mutable std::string refusal;
 
     // What the user is told of the files refused: the first of each kind. Importers try a
     // reference under several names (with and without the folder, say), so one note a kind
@@ -438,6 +442,10 @@ class GateFiles : public Assimp::IOSystem {
     mutable std::string noted_[NoteKinds];
 
     void noteOnce(NoteKind kind, const std::string& text) const {
+        if (quiet) {
+            refusal = text;
+            return;
+        }
         if (noted_[kind].empty()) noted_[kind] = text;
     }
 
@@ -600,6 +608,55 @@ void declaredUp(const aiScene* scene, SceneData& data) {
     }
 }
 
+// Whether a material's picture can be drawn: the embedded one, or the file it names (relative
+// to the model's folder, '\\' read as '/'), opened through the same gate as the model's own
+// files and decoded here, within the reading process's limits. Sets the picture's mean colour.
+void checkPicture(GateFiles& files, const std::string& in, Material& material) {
+    if (material.texture.empty()) return;
+    std::string bytes = material.embedded;
+    if (bytes.empty()) {
+        std::string name = material.texture;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const size_t slash = in.rfind('/');
+        if (name[0] != '/' && slash != std::string::npos) name = in.substr(0, slash + 1) + name;
+        files.quiet = true;
+        files.refusal.clear();
+        Assimp::IOStream* stream = files.Open(name.c_str(), "rb");
+        files.quiet = false;
+        if (!stream) {
+            // "refers to NAME, which cannot be opened: ..." without the name, which the note
+            // gives.
+            const std::string& why = files.refusal;
+            const size_t comma = why.find(", ");
+            std::string reason = comma == std::string::npos ? "" : why.substr(comma + 2);
+            if (reason.rfind("which ", 0) == 0) reason = "it " + reason.substr(6);
+            material.pictureProblem = reason.empty() ? "it cannot be opened" : reason;
+            return;
+        }
+        bytes.resize(stream->FileSize());
+        if (!bytes.empty() && stream->Read(&bytes[0], 1, bytes.size()) != bytes.size())
+            bytes.clear();
+        files.Close(stream);
+    }
+    Picture picture;
+    std::string error;
+    if (bytes.empty() || !decodePicture(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        bytes.size(), picture, error)) {
+        material.pictureProblem = bytes.empty() ? "it is empty" : "it cannot be decoded: " + error;
+        return;
+    }
+    double sum[3] = {0, 0, 0}, count = 0;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        if (picture.hasAlpha && picture.rgba[i + 3] < 128) continue;
+        for (int k = 0; k < 3; k++) sum[k] += picture.rgba[i + size_t(k)];
+        count++;
+    }
+    material.pictureRead = true;
+    material.pictureMean = count > 0 ? rgb565FromUnit(sum[0] / count / 255, sum[1] / count / 255,
+                                                      sum[2] / count / 255)
+                                     : 0;
+}
+
 // One file through the library, as the answer to send back.
 std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std::string& in,
                         const ReadLimits& limits) {
@@ -638,9 +695,14 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     append(answer, uint32_t(scene->mNumMaterials));
     for (unsigned m = 0; m < scene->mNumMaterials; m++) {
         Material material = readMaterial(scene->mMaterials[m]);
+        material.embedded = embeddedPicture(scene, material.texture);
+        checkPicture(files, in, material);
         append(answer, material.colour);
         appendText(answer, material.texture);
-        appendText(answer, embeddedPicture(scene, material.texture));
+        appendText(answer, material.embedded);
+        append(answer, uint8_t(material.pictureRead));
+        append(answer, material.pictureMean);
+        appendText(answer, material.pictureProblem);
     }
     importer.FreeScene();
     return answer;
@@ -862,7 +924,11 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     }
     for (uint32_t m = 0; ok && m < materials; m++) {
         Material material;
-        ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded);
+        uint8_t pictureRead = 0;
+        ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded) &&
+             r.value(pictureRead) && r.value(material.pictureMean) &&
+             r.text(material.pictureProblem);
+        material.pictureRead = pictureRead != 0;
         data.materials.push_back(material);
     }
     if (!ok) {

@@ -53,6 +53,7 @@ class Import : public ToolTest {
     void writeCuboid() const {
         writeText("cuboid.obj", cuboidObj());
         writeText("cuboid.mtl", cuboidMtl());
+        writePicture("textures/brick.png");
     }
     Position position(const Bytes& model, int index) const {
         size_t at = vertexOffset(index);
@@ -101,7 +102,11 @@ TEST_F(Import, FitsTheCuboidIntoTheBoxAndKeepsItsMaterials) {
         ASSERT_EQ(m.size(), 60u + 24 * 8 + 48 * 12) << "36 corners merge into 8 vertices";
         EXPECT_EQ(le32(m, 0), 8);
         EXPECT_EQ(le32(m, 4), 12);
-        for (size_t offset = 8; offset < 44; offset += 4) EXPECT_EQ(le32(m, offset), 0) << offset;
+        // Each axis at a stage of its own, X, Y, Z, so that angles alone turn the model; no
+        // angle and nothing reserved.
+        for (size_t offset = 8; offset < 44; offset += 4)
+            EXPECT_EQ(le32(m, offset), offset == 8 ? 1 : offset == 16 ? 2 : offset == 24 ? 3 : 0)
+                << offset;
         EXPECT_EQ(le32(m, 44), 160); // CenterX
         EXPECT_EQ(le32(m, 48), 120); // CenterY
         EXPECT_EQ(le32(m, 52), 1);   // DepthSort
@@ -248,6 +253,7 @@ TEST_F(Import, TextureCoordinatesTakeNoiseAtTheEdgesAsWholeNumbers) {
     }
     writeText("cube.obj", obj);
     writeText("cube.mtl", "newmtl brick\nKd 1 1 1\nmap_Kd brick.png\n");
+    writePicture("brick.png");
     ToolRun r = run({"import", path("cube.obj"), path("cube.vxm")});
     ASSERT_EQ(r.status, Done) << r.err;
     const Bytes m = readBytes("cube.vxm");

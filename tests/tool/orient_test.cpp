@@ -170,6 +170,7 @@ TEST_F(Orient, LightShadesEachFlatFaceByItsAngle) {
     // Textured triangles keep their material's colour and their texels.
     writeText("cuboid.obj", cuboidObj());
     writeText("cuboid.mtl", cuboidMtl());
+    writePicture("textures/brick.png");
     ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm"), "--light", "0,0,-1"});
     ASSERT_EQ(r.status, Done) << r.err;
     const Bytes m = readBytes("c.vxm");

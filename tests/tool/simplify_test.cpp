@@ -80,7 +80,7 @@ TEST_F(Simplify, AModelOver256TrianglesComesOutSmallerAndTheSameShape) {
     EXPECT_NE(r.err.find("more than a model's 256; it is simplified to fit"), std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("simplified from 2000 to "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("% of the model's size"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("likeness "), std::string::npos) << r.out;
     const Bytes m = readBytes("star.vxm");
     EXPECT_LE(counts(m, 1), 256);
     EXPECT_GE(counts(m, 1), 200) << "simplified no further than it had to";

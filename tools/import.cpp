@@ -318,8 +318,8 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     if (const std::string* views = args.value("views")) {
         PictureFormat type;
         if (!pictureFormatFor(*views, type) || type != PictureFormat::Png)
-            return fail(StatusUsage, name, "--views needs a picture whose name ends in .png, not " +
-                                               shown(*views));
+            return fail(StatusUsage, name,
+                        "--views needs a picture whose name ends in .png, not " + shown(*views));
         request.views = *views;
     }
 
@@ -592,10 +592,10 @@ void dropUnusedVertices(Mesh& mesh) {
 
 void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
     if (const int r = mesh.repeated)
-        note("import", format("note: %d triangle%s of %s lay on the same corners as another when "
-                              "rounded and %s dropped",
-                              r, r == 1 ? "" : "s", shown(request.in).c_str(),
-                              r == 1 ? "was" : "were"));
+        note("import",
+             format("note: %d triangle%s of %s lay on the same corners as another when "
+                    "rounded and %s dropped",
+                    r, r == 1 ? "" : "s", shown(request.in).c_str(), r == 1 ? "was" : "were"));
     const int n = mesh.collapsed;
     if (n == 0) return;
     note("import",
@@ -687,8 +687,8 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
     };
     // A part whose box is under one unit of the model across cannot show.
     const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
-    FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest,
-                                            round, reference);
+    FitChoice choice =
+        chooseSimplification(scene.triangles, request.maxTriangles, smallest, round, reference);
     if (choice.status) return choice.status;
     attempts = choice.attempts;
     if (!choice.found)
@@ -1005,8 +1005,7 @@ std::string reportText(const ImportRequest& request, const Simplification& simpl
                        const Likeness& likeness, const std::vector<Attempt>& attempts,
                        const ModelData& model) {
     std::string text = "input " + shown(request.in) + "\noutput " + shown(request.out) + "\n";
-    text += format("triangles %d\nvertices %d\n", model.header.PolyCount,
-                   model.header.PointCount);
+    text += format("triangles %d\nvertices %d\n", model.header.PolyCount, model.header.PointCount);
     if (simplified.before > 0)
         text += format("simplified from %zu, %s\n", simplified.before, simplified.strategy);
     for (const ViewLikeness& v : likeness.views)
@@ -1027,8 +1026,9 @@ int runImport(int argc, char** argv, int first) {
     Arguments args;
     int status = StatusOK;
     if (!startCommand(argc, argv, first, "import",
-                      {"box", "scale", "textures", "normals", "report", "views", "max-triangles", "max-memory",
-                       "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
+                      {"box", "scale", "textures", "normals", "report", "views", "max-triangles",
+                       "max-memory", "max-file-size", "max-cpu-seconds", "up", "rotate", "light",
+                       "ambient"},
                       {"allow-outside", "add-textures"}, ImportHelp, ImportStatuses, args, status))
         return status;
     ImportRequest request;

@@ -41,15 +41,16 @@ void settleTextures(const std::string& in, const TextureList* list, SceneData& s
         // A list that names the texture has its raw file already.
         if (list && m.embedded.empty() && listed(*list, m)) continue;
         m.flat = true;
-        m.flatColour = m.colour != 0 ? m.colour
-                                     : rgb565FromUnit(NeutralGrey, NeutralGrey, NeutralGrey);
+        m.flatColour =
+            m.colour != 0 ? m.colour : rgb565FromUnit(NeutralGrey, NeutralGrey, NeutralGrey);
         if (noted.emplace(m.texture, true).second)
-            note("import", format("note: %s: the picture %s of its textures cannot be read (%s); "
-                                  "its triangles are filled with the material's %s",
-                                  shown(in).c_str(), shown(m.texture).c_str(),
-                                  m.pictureProblem.c_str(),
-                                  m.colour != 0 ? "diffuse colour" : "neutral grey, as its "
-                                                                     "diffuse colour is black"));
+            note("import",
+                 format("note: %s: the picture %s of its textures cannot be read (%s); "
+                        "its triangles are filled with the material's %s",
+                        shown(in).c_str(), shown(m.texture).c_str(), m.pictureProblem.c_str(),
+                        m.colour != 0 ? "diffuse colour"
+                                      : "neutral grey, as its "
+                                        "diffuse colour is black"));
     }
     if (list) return; // the list's slots are the textures'
     // Without a list the textures take the slots in the order of first use: over 64 of them,
@@ -81,10 +82,10 @@ void settleTextures(const std::string& in, const TextureList* list, SceneData& s
             m.flat = true;
             m.flatColour = m.pictureMean;
         }
-    note("import", format("note: %s uses %zu textures, more than the %d slots; the %zu least used "
-                          "(%zu triangles) are filled with their picture's mean colour",
-                          shown(in).c_str(), order.size(), Z3D_TextureSlots, slotless.size(),
-                          triangles));
+    note("import",
+         format("note: %s uses %zu textures, more than the %d slots; the %zu least used "
+                "(%zu triangles) are filled with their picture's mean colour",
+                shown(in).c_str(), order.size(), Z3D_TextureSlots, slotless.size(), triangles));
 }
 
 } // namespace ostra

@@ -652,9 +652,9 @@ void checkPicture(GateFiles& files, const std::string& in, Material& material) {
         count++;
     }
     material.pictureRead = true;
-    material.pictureMean = count > 0 ? rgb565FromUnit(sum[0] / count / 255, sum[1] / count / 255,
-                                                      sum[2] / count / 255)
-                                     : 0;
+    material.pictureMean =
+        count > 0 ? rgb565FromUnit(sum[0] / count / 255, sum[1] / count / 255, sum[2] / count / 255)
+                  : 0;
 }
 
 // One file through the library, as the answer to send back.
@@ -914,8 +914,7 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     uint64_t triangles = 0;
     uint32_t materials = 0;
     ok = ok && r.value(skipped) && r.value(data.upAxis) && r.value(data.upSign) &&
-         r.value(triangles) &&
-         triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
+         r.value(triangles) && triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
     if (ok) {
         data.skippedFaces = skipped;
         data.triangles.resize(size_t(triangles));

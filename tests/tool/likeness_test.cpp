@@ -56,8 +56,8 @@ TEST(LikenessRaster, CoversThePixelsWhoseCentresLieInTheTriangle) {
 
 TEST(LikenessRaster, OverlapIsSharedOverCovered) {
     Silhouette a(4), b(4);
-    for (int i = 0; i < 8; i++) a.covered[size_t(i)] = 1;     // rows 0 and 1
-    for (int i = 4; i < 12; i++) b.covered[size_t(i)] = 1;    // rows 1 and 2
+    for (int i = 0; i < 8; i++) a.covered[size_t(i)] = 1;  // rows 0 and 1
+    for (int i = 4; i < 12; i++) b.covered[size_t(i)] = 1; // rows 1 and 2
     EXPECT_DOUBLE_EQ(ostra::overlapOf(a, b), 4.0 / 12.0);
     EXPECT_DOUBLE_EQ(ostra::overlapOf(a, a), 1.0);
     EXPECT_DOUBLE_EQ(ostra::overlapOf(Silhouette(4), Silhouette(4)), 1.0);

@@ -149,7 +149,8 @@ int repeatedTriangles(const Bytes& model) {
     int repeated = 0;
     for (int i = 0; i < le32(model, 4); i++) {
         std::array<int, 3> ids;
-        for (int k = 0; k < 3; k++) ids[size_t(k)] = le32(model, triangleOffset(model, i) + 12 * size_t(k));
+        for (int k = 0; k < 3; k++)
+            ids[size_t(k)] = le32(model, triangleOffset(model, i) + 12 * size_t(k));
         std::sort(ids.begin(), ids.end());
         repeated += !seen.insert(ids).second;
     }

@@ -538,4 +538,23 @@ TEST_F(Untrusted, PrintsNamesSafely) {
         << missing.err;
 }
 
+TEST_F(Untrusted, WhatTheLibraryPrintsBecomesNotesOfTheTool) {
+    // A scan's PLY with a comment inside its face list, which makes the library's triangulation
+    // fail an assertion and end the reading process; the comment holds an escape sequence.
+    writeText("scan.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                          "property float y\nproperty float z\nelement face 2\n"
+                          "property list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n"
+                          "0 1 0\n3 0 1 2\ncomment scanned \033[31m here\n3 0 2 1\n");
+    ToolRun r = run({"import", path("scan.ply"), path("scan.vxm")});
+    EXPECT_EQ(r.status, Unreadable) << r.err;
+    EXPECT_FALSE(exists("scan.vxm"));
+    EXPECT_NE(r.err.find("ostra import: note: the import library says: ai_assert"),
+              std::string::npos)
+        << r.err;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("ostra import: ", 0), 0u) << line;
+    for (char c : r.err) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
+}
+
 } // namespace

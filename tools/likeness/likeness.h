@@ -4,10 +4,10 @@
 // alike, and prints the worst view's score.
 //
 // Both meshes are given in the same axes (x right, y up, z towards the viewer) and units. The
-// views are fixed: front, side, top and four oblique ones towards corners of the model's box. Each view frames the full mesh's own outline
-// with a margin, so a candidate that grows past it is clipped but still loses overlap where it
-// leaves the outline. (A silhouette seen from behind is the mirror of the one seen from the
-// front, so the views need not look from both sides.)
+// views are fixed: front, side, top and four oblique ones towards corners of the model's box. Each
+// view frames the full mesh's own outline with a margin, so a candidate that grows past it is
+// clipped but still loses overlap where it leaves the outline. (A silhouette seen from behind is
+// the mirror of the one seen from the front, so the views need not look from both sides.)
 #ifndef OSTRA_TOOL_LIKENESS_H
 #define OSTRA_TOOL_LIKENESS_H
 
@@ -35,7 +35,7 @@ struct ViewLikeness {
 
 struct Likeness {
     std::vector<ViewLikeness> views;
-    double worst = 1;        // the lowest overlap of any view
+    double worst = 1; // the lowest overlap of any view
     const char* worstView = "";
 };
 

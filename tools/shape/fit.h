@@ -15,11 +15,11 @@ namespace ostra {
 
 // What the import makes of a set of triangles: rounded to the model's units and merged.
 struct Rounded {
-    int status = 0;        // not 0: the import stops with this status (its message printed)
-    bool fits = false;     // within the model's triangle and vertex limits
-    size_t triangles = 0;  // after merging
+    int status = 0;       // not 0: the import stops with this status (its message printed)
+    bool fits = false;    // within the model's triangle and vertex limits
+    size_t triangles = 0; // after merging
     size_t vertices = 0;
-    TriangleSource shape;  // the merged triangles, in the source's axes and units
+    TriangleSource shape; // the merged triangles, in the source's axes and units
 };
 using Rounding = std::function<Rounded(const std::vector<SourceTriangle>&)>;
 
@@ -32,7 +32,7 @@ struct Attempt {
 };
 
 struct FitChoice {
-    int status = 0;  // not 0: a rounding stopped the import
+    int status = 0; // not 0: a rounding stopped the import
     bool found = false;
     std::vector<SourceTriangle> triangles; // the kept strategy's, before rounding
     Attempt kept;

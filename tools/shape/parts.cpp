@@ -112,8 +112,8 @@ std::vector<Part> splitParts(const std::vector<SourceTriangle>& triangles,
         Part& p = parts[size_t(partOf[root])];
         p.triangles.push_back(t);
         const auto& c = welded.corners[t];
-        p.area += triangleArea(welded.positions[c[0]], welded.positions[c[1]],
-                               welded.positions[c[2]]);
+        p.area +=
+            triangleArea(welded.positions[c[0]], welded.positions[c[1]], welded.positions[c[2]]);
         for (unsigned v : c)
             for (int k = 0; k < 3; k++) {
                 p.lo[k] = std::min(p.lo[k], welded.positions[v][size_t(k)]);

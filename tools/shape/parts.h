@@ -19,9 +19,9 @@ namespace ostra {
 
 // The distinct triangles of a mesh over welded corner positions.
 struct WeldedMesh {
-    std::vector<std::array<double, 3>> positions;   // each distinct corner position once
-    std::vector<std::array<unsigned, 3>> corners;    // each kept triangle's positions
-    std::vector<size_t> source;                      // each kept triangle's source triangle
+    std::vector<std::array<double, 3>> positions; // each distinct corner position once
+    std::vector<std::array<unsigned, 3>> corners; // each kept triangle's positions
+    std::vector<size_t> source;                   // each kept triangle's source triangle
     size_t repeated = 0; // triangles dropped for repeating a kept one, or for a repeated corner
 };
 
@@ -33,9 +33,9 @@ WeldedMesh weldTriangles(const std::vector<SourceTriangle>& triangles);
 struct Part {
     std::vector<size_t> triangles; // indices into WeldedMesh::corners
     unsigned material = 0;
-    double area = 0;               // its surface, in the source's units squared
-    double lo[3], hi[3];           // its bounds
-    double size() const;           // the length of its bounds' diagonal
+    double area = 0;     // its surface, in the source's units squared
+    double lo[3], hi[3]; // its bounds
+    double size() const; // the length of its bounds' diagonal
 };
 
 // The welded triangles split into connected pieces (sharing a corner position joins two

@@ -23,8 +23,8 @@ struct IndexedSet {
     std::vector<Corner> vertices;
     std::vector<unsigned> material; // of each vertex, with its use of a picture coordinate
     std::vector<uint8_t> hasUv;
-    std::vector<float> positions;   // x, y, z of each vertex
-    std::vector<unsigned> indices;  // three a triangle
+    std::vector<float> positions;  // x, y, z of each vertex
+    std::vector<unsigned> indices; // three a triangle
 };
 
 struct VertexKey { // the bytes that make two corners one vertex, without padding
@@ -144,8 +144,8 @@ std::vector<SourceTriangle> boxAround(const ShapeSource& source, const Part& par
             for (int q = p + 1; q < 3; q++) {
                 if (std::fabs(cov[p][q]) < 1e-300) continue;
                 const double theta = (cov[q][q] - cov[p][p]) / (2 * cov[p][q]);
-                const double t = (theta >= 0 ? 1 : -1) /
-                                 (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double t =
+                    (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
                 const double c = 1 / std::sqrt(t * t + 1), s = t * c;
                 for (int k = 0; k < 3; k++) {
                     const double kp = cov[k][p], kq = cov[k][q];
@@ -227,8 +227,8 @@ TriangleSource listed(const std::vector<SourceTriangle>& triangles) {
 
 // Corners welded to the mean of their cell on a grid of cells per side across the model's
 // largest extent; triangles left with a repeated corner, or repeating another, go.
-std::vector<SourceTriangle> clustered(const ShapeSource& source,
-                                      const std::vector<size_t>& chosen, int cells) {
+std::vector<SourceTriangle> clustered(const ShapeSource& source, const std::vector<size_t>& chosen,
+                                      int cells) {
     const WeldedMesh& w = source.welded;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     std::vector<unsigned> used;
@@ -437,8 +437,8 @@ std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t targ
     for (size_t p = 0; p < curves.size(); p++) {
         if (at[p] < 0) continue;
         const Part& part = source.parts[curves[p].part];
-        const PartForm form = reducePart(source, part, curves[p].levels[size_t(at[p])],
-                                         partReference(source, part));
+        const PartForm form =
+            reducePart(source, part, curves[p].levels[size_t(at[p])], partReference(source, part));
         out.insert(out.end(), form.triangles.begin(), form.triangles.end());
     }
     return out;
@@ -448,11 +448,16 @@ std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t targ
 
 const char* strategyName(Strategy strategy) {
     switch (strategy) {
-    case Strategy::Topology: return "keeping topology";
-    case Strategy::Surface: return "by surface";
-    case Strategy::Sloppy: return "joining parts";
-    case Strategy::Parts: return "part by part";
-    case Strategy::Clustering: return "by vertex clustering";
+    case Strategy::Topology:
+        return "keeping topology";
+    case Strategy::Surface:
+        return "by surface";
+    case Strategy::Sloppy:
+        return "joining parts";
+    case Strategy::Parts:
+        return "part by part";
+    case Strategy::Clustering:
+        return "by vertex clustering";
     }
     return "";
 }
@@ -482,7 +487,9 @@ std::vector<SourceTriangle> reduceShape(const ShapeSource& source, Strategy stra
         appendTriangles(set, reduced(set, target, Reducer::Sloppy), out);
         break;
     }
-    case Strategy::Parts: out = reduceByParts(source, target); break;
+    case Strategy::Parts:
+        out = reduceByParts(source, target);
+        break;
     case Strategy::Clustering: {
         std::vector<size_t> every(source.welded.corners.size());
         std::iota(every.begin(), every.end(), size_t(0));

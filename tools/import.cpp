@@ -687,8 +687,12 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
     };
     // A part whose box is under one unit of the model across cannot show.
     const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
-    FitChoice choice =
-        chooseSimplification(scene.triangles, request.maxTriangles, smallest, round, reference);
+    // The import rounds (p - lo) x scale in a box, p x scale otherwise.
+    Grid grid;
+    grid.unit = 1 / (request.fit.box ? place.scale : request.fit.scale);
+    for (int k = 0; k < 3; k++) grid.origin[k] = request.fit.box ? place.lo[k] : 0;
+    FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest, grid,
+                                            round, reference);
     if (choice.status) return choice.status;
     attempts = choice.attempts;
     if (!choice.found)
@@ -699,6 +703,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                            mesh.points.size(), mesh.corners.size()));
     simplified.before = scene.triangles.size();
     simplified.strategy = strategyName(choice.kept.strategy);
+    simplified.onGrid = choice.kept.onGrid;
     scene.triangles.swap(choice.triangles);
     if (int status = meshOf(request, scene, place, mesh)) return status;
     simplified.after = mesh.corners.size();
@@ -952,8 +957,9 @@ int writeOutputs(const ImportRequest& request, const ModelData& model, const std
 void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place,
                   const Simplification& simplified, const Likeness& likeness) {
     if (simplified.before > 0)
-        std::printf("%s: simplified from %zu to %zu triangles, %s\n", shown(request.in).c_str(),
-                    simplified.before, simplified.after, simplified.strategy);
+        std::printf("%s: simplified from %zu to %zu triangles, %s%s\n", shown(request.in).c_str(),
+                    simplified.before, simplified.after, simplified.strategy,
+                    simplified.onGrid ? " on the model's grid" : "");
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];
@@ -1013,10 +1019,12 @@ std::string reportText(const ImportRequest& request, const Simplification& simpl
     text += format("worst %.4f %s\n", likeness.worst, likeness.worstView);
     for (const Attempt& a : attempts)
         if (a.fits)
-            text += format("tried %s: %zu triangles, worst %.4f (%s)\n", strategyName(a.strategy),
-                           a.triangles, a.likeness.worst, a.likeness.worstView);
+            text += format("tried %s%s: %zu triangles, worst %.4f (%s)\n", strategyName(a.strategy),
+                           a.onGrid ? " on the grid" : "", a.triangles, a.likeness.worst,
+                           a.likeness.worstView);
         else
-            text += format("tried %s: does not fit\n", strategyName(a.strategy));
+            text += format("tried %s%s: does not fit\n", strategyName(a.strategy),
+                           a.onGrid ? " on the grid" : "");
     return text;
 }
 

@@ -24,6 +24,7 @@ struct SourceTriangle {
 struct Simplification {
     size_t before = 0, after = 0; // triangles given and kept
     const char* strategy = "";    // the way of reducing that was kept (shape/strategies.h)
+    bool onGrid = false;          // on the full mesh rounded to the model's units first
 };
 
 } // namespace ostra

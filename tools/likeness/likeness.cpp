@@ -16,9 +16,9 @@ struct ViewDirection {
 };
 const ViewDirection Views[] = {
     {"front", {0, 0, 1}, {0, 1, 0}},       {"side", {1, 0, 0}, {0, 1, 0}},
-    {"top", {0, 1, 0}, {0, 0, -1}},        {"oblique 1", {1, 1, 1}, {0, 1, 0}},
-    {"oblique 2", {-1, 1, 1}, {0, 1, 0}},  {"oblique 3", {1, 1, -1}, {0, 1, 0}},
-    {"oblique 4", {-1, -1, 1}, {0, 1, 0}},
+    {"top", {0, 1, 0}, {0, 0, -1}},        {"oblique-1", {1, 1, 1}, {0, 1, 0}},
+    {"oblique-2", {-1, 1, 1}, {0, 1, 0}},  {"oblique-3", {1, 1, -1}, {0, 1, 0}},
+    {"oblique-4", {-1, -1, 1}, {0, 1, 0}},
 };
 
 void normalise(double v[3]) {

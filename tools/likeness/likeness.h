@@ -29,7 +29,7 @@ struct TriangleSource {
 
 // One view's score.
 struct ViewLikeness {
-    const char* view; // "front", "side", "top", "oblique 1" ...
+    const char* view; // "front", "side", "top", "oblique-1" ...
     double overlap;   // 0..1
 };
 

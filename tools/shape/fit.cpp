@@ -1,6 +1,7 @@
 #include "shape/fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,65 +27,81 @@ bool better(const Likeness& a, const Likeness& b) {
     return meanOf(a) > meanOf(b) + Tie;
 }
 
+std::vector<SourceTriangle> onGrid(const std::vector<SourceTriangle>& full, const Grid& grid) {
+    std::vector<SourceTriangle> snapped = full;
+    for (SourceTriangle& t : snapped)
+        for (Corner& c : t.corners)
+            for (int k = 0; k < 3; k++)
+                c.position[k] =
+                    grid.origin[k] +
+                    std::round((c.position[k] - grid.origin[k]) / grid.unit) * grid.unit;
+    return snapped;
+}
+
 } // namespace
 
 FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
-                               double smallest, const Rounding& round,
+                               double smallest, const Grid& grid, const Rounding& round,
                                const LikenessReference& reference) {
     FitChoice choice;
-    const ShapeSource source = prepareShape(full, smallest);
-    for (Strategy strategy : Strategies) {
-        Attempt attempt;
-        attempt.strategy = strategy;
-        std::vector<SourceTriangle> best;
-        Rounded bestRounded;
-        // The target moves up while the rounded result fits with room to spare and down while
-        // it does not fit, between the highest target that fitted and the lowest that did not.
-        size_t target = maxTriangles, fitted = 0, failed = SIZE_MAX;
-        for (int step = 0; step < 12 && target > fitted && target < failed; step++) {
-            std::vector<SourceTriangle> tried = reduceShape(source, strategy, target);
-            if (tried.empty()) break;
-            const Rounded r = round(tried);
-            if (getenv("OSTRA_DEBUG_FIT"))
-                fprintf(stderr, "%s target %zu gave %zu rounded %zu fits %d\n",
-                        strategyName(strategy), target, tried.size(), r.triangles, int(r.fits));
-            if (r.status) {
-                choice.status = r.status;
-                return choice;
+    const std::vector<SourceTriangle> snapped = onGrid(full, grid);
+    for (int pass = 0; pass < 2; pass++) {
+        const ShapeSource source = prepareShape(pass == 0 ? full : snapped, smallest);
+        for (Strategy strategy : Strategies) {
+            Attempt attempt;
+            attempt.strategy = strategy;
+            attempt.onGrid = pass == 1;
+            std::vector<SourceTriangle> best;
+            Rounded bestRounded;
+            // The target moves up while the rounded result fits with room to spare and down while
+            // it does not fit, between the highest target that fitted and the lowest that did not.
+            size_t target = maxTriangles, fitted = 0, failed = SIZE_MAX;
+            for (int step = 0; step < 12 && target > fitted && target < failed; step++) {
+                std::vector<SourceTriangle> tried = reduceShape(source, strategy, target);
+                if (tried.empty()) break;
+                const Rounded r = round(tried);
+                if (getenv("OSTRA_DEBUG_FIT"))
+                    fprintf(stderr, "%s target %zu gave %zu rounded %zu fits %d\n",
+                            strategyName(strategy), target, tried.size(), r.triangles, int(r.fits));
+                if (r.status) {
+                    choice.status = r.status;
+                    return choice;
+                }
+                size_t next;
+                if (r.fits) {
+                    fitted = target;
+                    // A higher target that gave no more triangles: the strategy has no more to
+                    // give.
+                    if (attempt.fits && r.triangles <= bestRounded.triangles) break;
+                    attempt.fits = true;
+                    best.swap(tried);
+                    bestRounded = r;
+                    if (r.triangles >= maxTriangles) break;
+                    next = target + (maxTriangles - r.triangles);
+                } else {
+                    failed = target;
+                    if (strategy == Strategy::Topology && tried.size() > maxTriangles) break;
+                    next = target - 1;
+                    if (r.triangles > maxTriangles)
+                        next = std::min(next, target * maxTriangles / r.triangles);
+                    if (r.vertices > size_t(ModelCapacity))
+                        next = std::min(next, target * size_t(ModelCapacity) / r.vertices);
+                }
+                if (fitted > 0 && failed != SIZE_MAX && (next <= fitted || next >= failed))
+                    next = fitted + (failed - fitted) / 2;
+                target = std::max<size_t>(1, next);
             }
-            size_t next;
-            if (r.fits) {
-                fitted = target;
-                // A higher target that gave no more triangles: the strategy has no more to give.
-                if (attempt.fits && r.triangles <= bestRounded.triangles) break;
-                attempt.fits = true;
-                best.swap(tried);
-                bestRounded = r;
-                if (r.triangles >= maxTriangles) break;
-                next = target + (maxTriangles - r.triangles);
-            } else {
-                failed = target;
-                if (strategy == Strategy::Topology && tried.size() > maxTriangles) break;
-                next = target - 1;
-                if (r.triangles > maxTriangles)
-                    next = std::min(next, target * maxTriangles / r.triangles);
-                if (r.vertices > size_t(ModelCapacity))
-                    next = std::min(next, target * size_t(ModelCapacity) / r.vertices);
+            if (attempt.fits) {
+                attempt.triangles = bestRounded.triangles;
+                attempt.likeness = reference.score(bestRounded.shape);
+                if (!choice.found || better(attempt.likeness, choice.kept.likeness)) {
+                    choice.found = true;
+                    choice.kept = attempt;
+                    choice.triangles.swap(best);
+                }
             }
-            if (fitted > 0 && failed != SIZE_MAX && (next <= fitted || next >= failed))
-                next = fitted + (failed - fitted) / 2;
-            target = std::max<size_t>(1, next);
+            choice.attempts.push_back(attempt);
         }
-        if (attempt.fits) {
-            attempt.triangles = bestRounded.triangles;
-            attempt.likeness = reference.score(bestRounded.shape);
-            if (!choice.found || better(attempt.likeness, choice.kept.likeness)) {
-                choice.found = true;
-                choice.kept = attempt;
-                choice.triangles.swap(best);
-            }
-        }
-        choice.attempts.push_back(attempt);
     }
     return choice;
 }

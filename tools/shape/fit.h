@@ -23,9 +23,16 @@ struct Rounded {
 };
 using Rounding = std::function<Rounded(const std::vector<SourceTriangle>&)>;
 
+// Where the import rounds: corners land on origin + n x unit on each axis.
+struct Grid {
+    double origin[3] = {0, 0, 0};
+    double unit = 1;
+};
+
 // One strategy's outcome.
 struct Attempt {
     Strategy strategy;
+    bool onGrid = false;  // tried on the full mesh rounded to the grid first
     bool fits = false;
     size_t triangles = 0; // after rounding and merging
     Likeness likeness;
@@ -39,10 +46,12 @@ struct FitChoice {
     std::vector<Attempt> attempts; // every strategy's, in the order of Strategies
 };
 
-// Tries each strategy on the full mesh for at most maxTriangles after rounding. smallest is
+// Tries each strategy for at most maxTriangles after rounding, on the full mesh and on the
+// full mesh rounded to the grid: the simplifiers keep some of a mesh's own corners, so on the
+// grid what they keep is what the model shows, and rounding takes nothing more. smallest is
 // the size under which a part cannot show (source units).
 FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
-                               double smallest, const Rounding& round,
+                               double smallest, const Grid& grid, const Rounding& round,
                                const LikenessReference& reference);
 
 } // namespace ostra

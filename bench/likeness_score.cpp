@@ -1,0 +1,100 @@
+// likeness_score SOURCE MODEL.vxm [--up z]: the silhouette likeness of a model file to the full
+// mesh of the modeller's file it was imported from, by the tool's own measure (likeness/), so
+// that models made by any version of the import are scored alike. The model is laid over the
+// source by their bounds (the import fits a model's bounds into its box and centres it), one
+// pixel for each unit of the model. Prints "worst VIEW" and then each view's overlap.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "likeness/likeness.h"
+#include "messages.h"
+#include "models.h"
+#include "reader.h"
+
+using namespace ostra;
+
+int main(int argc, char** argv) {
+    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--up") == 0)) {
+        std::fprintf(stderr, "usage: likeness_score SOURCE MODEL.vxm [--up z]\n");
+        return 2;
+    }
+    const bool zUp = argc == 5 && std::strcmp(argv[4], "z") == 0;
+    SceneData scene;
+    std::vector<std::string> notes;
+    std::string error;
+    ReadLimits limits;
+    limits.maxMemory = uint64_t(4) << 30;
+    limits.maxCpuSeconds = 600;
+    if (readScene(argv[1], limits, scene, notes, error) != ReadDone) {
+        std::fprintf(stderr, "likeness_score: cannot read %s: %s\n", argv[1], error.c_str());
+        return 3;
+    }
+    if (zUp)
+        for (SourceTriangle& t : scene.triangles)
+            for (Corner& c : t.corners) {
+                const double y = c.position[1], z = c.position[2];
+                c.position[1] = z;
+                c.position[2] = -y;
+            }
+    ModelData model;
+    if (loadModel(argv[2], model, error) != StatusOK) {
+        std::fprintf(stderr, "likeness_score: %s\n", error.c_str());
+        return 3;
+    }
+    double slo[3], shi[3], mlo[3], mhi[3];
+    for (int k = 0; k < 3; k++) slo[k] = mlo[k] = HUGE_VAL, shi[k] = mhi[k] = -HUGE_VAL;
+    for (const SourceTriangle& t : scene.triangles)
+        for (const Corner& c : t.corners)
+            for (int k = 0; k < 3; k++)
+                slo[k] = std::min(slo[k], c.position[k]), shi[k] = std::max(shi[k], c.position[k]);
+    std::vector<std::array<double, 3>> points;
+    for (const PolyPoint3D& p : model.points) {
+        const std::array<double, 3> w = {double(p.X), -double(p.Y), -double(p.Z)};
+        for (int k = 0; k < 3; k++)
+            mlo[k] = std::min(mlo[k], w[size_t(k)]), mhi[k] = std::max(mhi[k], w[size_t(k)]);
+        points.push_back(w);
+    }
+    // The model's units for each of the source's, from the axis the source is widest along.
+    int wide = 0;
+    for (int k = 1; k < 3; k++)
+        if (shi[k] - slo[k] > shi[wide] - slo[wide]) wide = k;
+    const double scale = (mhi[wide] - mlo[wide]) / (shi[wide] - slo[wide]);
+    TriangleSource full;
+    full.count = scene.triangles.size();
+    full.corners = [&](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = scene.triangles[i].corners[c].position[k];
+    };
+    TriangleSource drawn;
+    drawn.count = model.triangles.size();
+    drawn.corners = [&](size_t i, double out[3][3]) {
+        const DeltaList3D& t = model.triangles[i];
+        const int32_t ids[3] = {t.P1, t.P2, t.P3};
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++)
+                out[c][k] = (points[size_t(ids[c])][size_t(k)] - (mlo[k] + mhi[k]) / 2) / scale +
+                            (slo[k] + shi[k]) / 2;
+    };
+    const LikenessReference reference(full, scale);
+    if (std::getenv("LIKENESS_ROUNDED_ONLY")) {
+        // The full mesh rounded to whole units of the model, unsimplified: what rounding alone
+        // leaves of the likeness.
+        drawn.count = scene.triangles.size();
+        drawn.corners = [&](size_t i, double out[3][3]) {
+            for (int c = 0; c < 3; c++)
+                for (int k = 0; k < 3; k++)
+                    out[c][k] = std::round((scene.triangles[i].corners[c].position[k] - slo[k]) *
+                                           scale) / scale + slo[k];
+        };
+    }
+    const Likeness l = reference.score(drawn);
+    std::printf("worst %.4f %s\n", l.worst, l.worstView);
+    for (const ViewLikeness& v : l.views) std::printf("view %s %.4f\n", v.view, v.overlap);
+    return 0;
+}

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "models.h" // ModelCapacity
 
@@ -60,9 +58,6 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
                 std::vector<SourceTriangle> tried = reduceShape(source, strategy, target);
                 if (tried.empty()) break;
                 const Rounded r = round(tried);
-                if (getenv("OSTRA_DEBUG_FIT"))
-                    fprintf(stderr, "%s target %zu gave %zu rounded %zu fits %d\n",
-                            strategyName(strategy), target, tried.size(), r.triangles, int(r.fits));
                 if (r.status) {
                     choice.status = r.status;
                     return choice;

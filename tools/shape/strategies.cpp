@@ -1,8 +1,6 @@
 #include "shape/strategies.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -109,10 +107,11 @@ std::vector<size_t> distinctSources(const ShapeSource& source) {
     return source.welded.source;
 }
 
-// The box around a part along its own main directions (of its corners, weighted by the
-// surface around them): 12 triangles, each counter-clockwise seen from outside, with the
-// part's material and its mean picture coordinate.
-std::vector<SourceTriangle> boxAround(const ShapeSource& source, const Part& part) {
+// The box around a part along its own main directions (of its corners), 12 triangles, or with
+// prism the triangular prism along its longest direction, 8 triangles: each counter-clockwise
+// seen from outside, with the part's material and its mean picture coordinate. Legs, spouts
+// and handles drawn this way stay thin solids.
+std::vector<SourceTriangle> solidAround(const ShapeSource& source, const Part& part, bool prism) {
     const WeldedMesh& w = source.welded;
     double mean[3] = {0, 0, 0}, weight = 0, uv[2] = {0, 0};
     bool hasUv = false;
@@ -181,29 +180,84 @@ std::vector<SourceTriangle> boxAround(const ShapeSource& source, const Part& par
                 lo[a] = std::min(lo[a], d);
                 hi[a] = std::max(hi[a], d);
             }
-    auto corner = [&](int i) { // bit 0: axis 0 high, bit 1: axis 1, bit 2: axis 2
+    // A corner at the given distance along each axis from the mean.
+    auto corner = [&](const double at[3]) {
         Corner c{};
         for (int k = 0; k < 3; k++) {
             c.position[k] = mean[k];
-            for (int a = 0; a < 3; a++) c.position[k] += ((i >> a) & 1 ? hi[a] : lo[a]) * e[a][k];
+            for (int a = 0; a < 3; a++) c.position[k] += at[a] * e[a][k];
         }
         c.uv[0] = uv[0], c.uv[1] = uv[1];
         return c;
     };
-    // Each face as four corners counter-clockwise seen from outside.
-    static const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
-                                    {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    std::vector<SourceTriangle> out;
-    for (const auto& f : faces)
-        for (int half = 0; half < 2; half++) {
-            SourceTriangle t{};
-            t.corners[0] = corner(f[0]);
-            t.corners[1] = corner(f[half + 1]);
-            t.corners[2] = corner(f[half + 2]);
-            t.material = part.material;
-            t.hasUv = hasUv;
-            out.push_back(t);
+    std::vector<std::array<std::array<double, 3>, 3>> faces; // along the axes
+    if (!prism) {
+        // Each side as four corners (bit a: axis a at its high end), cut in two.
+        static const int quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+        auto at = [&](int i) {
+            return std::array<double, 3>{(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1],
+                                         (i & 4) ? hi[2] : lo[2]};
+        };
+        for (const auto& q : quads) {
+            faces.push_back({at(q[0]), at(q[1]), at(q[2])});
+            faces.push_back({at(q[0]), at(q[2]), at(q[3])});
         }
+    } else {
+        // Along the longest axis, a triangle across: its base on one side of the other two
+        // axes' rectangle, its apex in the middle of the far side.
+        int along = 0;
+        for (int a = 1; a < 3; a++)
+            if (hi[a] - lo[a] > hi[along] - lo[along]) along = a;
+        const int p = (along + 1) % 3, q = (along + 2) % 3;
+        std::array<double, 3> end[2][3];
+        for (int side = 0; side < 2; side++)
+            for (int c = 0; c < 3; c++) {
+                std::array<double, 3>& v = end[side][c];
+                v[size_t(along)] = side ? hi[along] : lo[along];
+                v[size_t(p)] = c == 0 ? lo[p] : c == 1 ? hi[p] : (lo[p] + hi[p]) / 2;
+                v[size_t(q)] = c == 2 ? hi[q] : lo[q];
+            }
+        faces.push_back({end[0][0], end[0][1], end[0][2]});
+        faces.push_back({end[1][0], end[1][1], end[1][2]});
+        for (int c = 0; c < 3; c++) {
+            const int d = (c + 1) % 3;
+            faces.push_back({end[0][c], end[0][d], end[1][d]});
+            faces.push_back({end[0][c], end[1][d], end[1][c]});
+        }
+    }
+    // Every face turned to wind counter-clockwise seen from outside: its normal away from the
+    // solid's middle. The axes need not be right-handed for that.
+    const double middle[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    double handed = 1; // the axes' handedness, which mirrors every normal when it is -1
+    {
+        const double* x = e[0];
+        const double* y = e[1];
+        const double* z = e[2];
+        handed = (x[1] * y[2] - x[2] * y[1]) * z[0] + (x[2] * y[0] - x[0] * y[2]) * z[1] +
+                             (x[0] * y[1] - x[1] * y[0]) * z[2] <
+                         0
+                     ? -1
+                     : 1;
+    }
+    std::vector<SourceTriangle> out;
+    for (auto& f : faces) {
+        double u[3], v[3], centre[3];
+        for (int k = 0; k < 3; k++) {
+            u[k] = f[1][size_t(k)] - f[0][size_t(k)];
+            v[k] = f[2][size_t(k)] - f[0][size_t(k)];
+            centre[k] = (f[0][size_t(k)] + f[1][size_t(k)] + f[2][size_t(k)]) / 3 - middle[k];
+        }
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+        if (handed * (n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2]) < 0)
+            std::swap(f[1], f[2]);
+        SourceTriangle t{};
+        for (int c = 0; c < 3; c++) t.corners[c] = corner(f[size_t(c)].data());
+        t.material = part.material;
+        t.hasUv = hasUv;
+        out.push_back(t);
+    }
     return out;
 }
 
@@ -345,7 +399,8 @@ PartForm reducePart(const ShapeSource& source, const Part& part, size_t share,
     }
     add(sloppy);
     add(reduceByClustering(source, part.triangles, share));
-    if (share >= 12) add(boxAround(source, part));
+    if (share >= 8) add(solidAround(source, part, true));
+    if (share >= 12) add(solidAround(source, part, false));
     result.score = -1;
     for (std::vector<SourceTriangle>& form : forms) {
         const Likeness l = reference.score(listed(form));

@@ -105,13 +105,27 @@ echo "$SET" | while IFS='|' read -r model options; do
     [ -n "$source" ] || source=$(echo "$after" | cut -d' ' -f2)
     pixels=0
     if [ "$(echo "$after" | cut -d' ' -f1)" = 0 ]; then
-        "$OSTRA" render "$WORK/after.vxm" "$WORK/view.bmp" --background 0x001F --scale 2 > /dev/null
-        pixels=$(shown "$WORK/view.bmp")
+        # The textures as a user makes them: each slot's picture through ostra texture --fit
+        # (an embedded one the import already wrote), listed in slot order.
+        : > "$WORK/list.txt"
+        sed -n 's/^slot \([0-9]*\): \(.*\)$/\1|\2/p' "$WORK/out.txt" | while IFS='|' read -r slot name; do
+            case "$name" in
+            *", embedded, as "*) raw=${name##*, embedded, as } ;;
+            *) raw="$WORK/t$slot.raw"
+               # A picture the texture command cannot take stays an empty (black) slot.
+               "$OSTRA" texture "$(dirname "$MODELS/$model")/$name" "$raw" --fit > /dev/null 2>&1 ||
+                   head -c 2048 /dev/zero > "$raw" ;;
+            esac
+            echo "$raw" >> "$WORK/list.txt"
+        done
+        "$OSTRA" render "$WORK/after.vxm" "$WORK/view.bmp" --background 0x001F --scale 2 \
+            --textures "$WORK/list.txt" > /dev/null && pixels=$(shown "$WORK/view.bmp")
         if [ -n "$PICTURES" ]; then
             mkdir -p "$PICTURES"
             name=$(basename "$model" | sed 's/\.[^.]*$//')
             "$OSTRA" import "$MODELS/$model" "$WORK/p.vxm" $options --views "$PICTURES/$name-views.png" > /dev/null 2>&1
-            "$OSTRA" render "$WORK/p.vxm" "$PICTURES/$name-render.png" --scale 3 --angles 20,30,0 > /dev/null 2>&1
+            "$OSTRA" render "$WORK/after.vxm" "$PICTURES/$name-render.png" --scale 3 \
+                --angles 20,30,0 --textures "$WORK/list.txt" > /dev/null 2>&1
         fi
     fi
     set -- $after

@@ -1,8 +1,9 @@
 // likeness_score SOURCE MODEL.vxm [--up z]: the silhouette likeness of a model file to the full
 // mesh of the modeller's file it was imported from, by the tool's own measure (likeness/), so
 // that models made by any version of the import are scored alike. The model is laid over the
-// source by their bounds (the import fits a model's bounds into its box and centres it), one
-// pixel for each unit of the model. Prints "worst VIEW" and then each view's overlap.
+// source as the import places both (the widest extent filling the box, the box's middle at
+// the origin), one pixel for each unit of the model: what ostra render draws against the full
+// mesh drawn in the same box. Prints "worst VIEW" and then each view's overlap.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -60,11 +61,18 @@ int main(int argc, char** argv) {
             mlo[k] = std::min(mlo[k], w[size_t(k)]), mhi[k] = std::max(mhi[k], w[size_t(k)]);
         points.push_back(w);
     }
-    // The model's units for each of the source's, from the axis the source is widest along.
-    int wide = 0;
-    for (int k = 1; k < 3; k++)
-        if (shi[k] - slo[k] > shi[wide] - slo[wide]) wide = k;
-    const double scale = (mhi[wide] - mlo[wide]) / (shi[wide] - slo[wide]);
+    // As the import places both: the widest extent fills the box (the model's own widest
+    // extent), and the box's middle is the origin.
+    double modelWidest = 0, sourceWidest = 0;
+    for (int k = 0; k < 3; k++) {
+        modelWidest = std::max(modelWidest, mhi[k] - mlo[k]);
+        sourceWidest = std::max(sourceWidest, shi[k] - slo[k]);
+    }
+    const double scale = modelWidest / sourceWidest;
+    // The import centres the rounded full mesh by whole units: it runs from -(E / 2) to
+    // E - E / 2 on each axis, E its rounded extent.
+    double offset[3];
+    for (int k = 0; k < 3; k++) offset[k] = double(std::llround((shi[k] - slo[k]) * scale) / 2);
     TriangleSource full;
     full.count = scene.triangles.size();
     full.corners = [&](size_t i, double out[3][3]) {
@@ -78,8 +86,7 @@ int main(int argc, char** argv) {
         const int32_t ids[3] = {t.P1, t.P2, t.P3};
         for (int c = 0; c < 3; c++)
             for (int k = 0; k < 3; k++)
-                out[c][k] = (points[size_t(ids[c])][size_t(k)] - (mlo[k] + mhi[k]) / 2) / scale +
-                            (slo[k] + shi[k]) / 2;
+                out[c][k] = (points[size_t(ids[c])][size_t(k)] + offset[k]) / scale + slo[k];
     };
     const LikenessReference reference(full, scale);
     if (std::getenv("LIKENESS_ROUNDED_ONLY")) {

@@ -671,6 +671,9 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                               "(--max-triangles N asks for fewer)",
                               shown(request.in).c_str(), mesh.points.size(), mesh.corners.size(),
                               ModelCapacity));
+    // Candidates are judged as drawn: their own box laid over the full mesh's, so that one that
+    // loses a part that reached the box's side shows it moved and scaled.
+    const Placement full = place;
     const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
         Rounded r;
         SceneData tried;
@@ -682,7 +685,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         r.fits = fits(request, m) && !m.corners.empty();
         r.triangles = m.corners.size();
         r.vertices = m.points.size();
-        if (r.fits) r.shape = shapeOf(request, p, m);
+        if (r.fits) r.shape = shapeOf(request, full, m);
         return r;
     };
     // A part whose box is under one unit of the model across cannot show.
@@ -1053,13 +1056,14 @@ int runImport(int argc, char** argv, int first) {
     // The full mesh's silhouettes, drawn before simplifying replaces its triangles, one pixel
     // for each unit of the model.
     const LikenessReference reference(shapeOf(scene.triangles), place.scale);
+    const Placement fullPlace = place;
     Simplification simplified;
     std::vector<Attempt> attempts;
     if ((status = simplifyToFit(request, scene, place, mesh, reference, simplified, attempts)))
         return status;
     noteCollapsed(request, mesh);
     if ((status = checkCounts(request, mesh))) return status;
-    const Likeness likeness = reference.score(shapeOf(request, place, mesh));
+    const Likeness likeness = reference.score(shapeOf(request, fullPlace, mesh));
     settleTextures(request.in, request.haveList ? &request.list : nullptr, scene, mesh.kept);
     ModelData model;
     TexturePlan textures;
@@ -1067,7 +1071,7 @@ int runImport(int argc, char** argv, int first) {
     if ((status = writeTextures(request, textures))) return status;
     const std::string report = reportText(request, simplified, likeness, attempts, model);
     const std::string views =
-        request.views.empty() ? "" : viewsPicture(reference, shapeOf(request, place, mesh));
+        request.views.empty() ? "" : viewsPicture(reference, shapeOf(request, fullPlace, mesh));
     if ((status = writeOutputs(request, model, report, views))) return status;
     std::printf("%s: %s\n", shown(request.in).c_str(), upAxis.c_str());
     printSummary(request, model, place, simplified, likeness);

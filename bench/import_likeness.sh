@@ -7,7 +7,8 @@
 # likeness of the worst view (bench/likeness_score, the import's own measure, for every import
 # alike) and whether the model shows at all (pixels of its render that are neither background
 # nor black). With BASELINE_OSTRA, an older ostra's imports are scored beside it in the same
-# run. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
+# run. The last column is what rounding alone leaves: the full mesh, unsimplified, rounded to
+# the model's units and scored the same way. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
 # full mesh above the model) and a render there.
 #
 # It fetches nothing and reads installed files only; without the package it says so and ends.
@@ -49,7 +50,7 @@ BLEND/HUMAN.blend|
 MS3D/jeep1.ms3d|
 X/fromtruespace_bin32.x|
 HMP/terrain.hmp|
-PLY/Wuson.ply|
+OBJ/WusonOBJ.obj|
 XGL/BCN_Epileptic.zgl|
 "
 
@@ -88,11 +89,11 @@ scored() { # ostra model options out
 }
 
 if [ -n "$BASELINE" ]; then
-    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels |"
-    echo "|---|---|---|---|---|"
-else
-    echo "| model | source triangles | status | triangles | worst view | shown pixels |"
+    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded |"
     echo "|---|---|---|---|---|---|"
+else
+    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded |"
+    echo "|---|---|---|---|---|---|---|"
 fi
 echo "$SET" | while IFS='|' read -r model options; do
     [ -n "$model" ] || continue
@@ -112,6 +113,8 @@ echo "$SET" | while IFS='|' read -r model options; do
             case "$name" in
             *", embedded, as "*) raw=${name##*, embedded, as } ;;
             *) raw="$WORK/t$slot.raw"
+               # Names are shown with a backslash doubled; the import reads one as a '/'.
+               name=$(printf '%s' "$name" | sed 's|\\\\|/|g')
                # A picture the texture command cannot take stays an empty (black) slot.
                "$OSTRA" texture "$(dirname "$MODELS/$model")/$name" "$raw" --fit > /dev/null 2>&1 ||
                    head -c 2048 /dev/zero > "$raw" ;;
@@ -128,14 +131,18 @@ echo "$SET" | while IFS='|' read -r model options; do
                 --angles 20,30,0 --textures "$WORK/list.txt" > /dev/null 2>&1
         fi
     fi
+    bound=-
+    [ "$(echo "$after" | cut -d' ' -f1)" = 0 ] &&
+        bound=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --rounded |
+            sed -n 's/^worst \([0-9.]*\) .*/\1/p')
     set -- $after
     if [ -n "$BASELINE" ]; then
         before=$(scored "$BASELINE" "$model" "$options" "$WORK/before.vxm")
         set -- $before
         b="$1, $2, ${3:-} ${4:-}"
         set -- $after
-        echo "| $model $options | $source | $b | $1, $2, ${3:-} ${4:-} | $pixels |"
+        echo "| $model $options | $source | $b | $1, $2, ${3:-} ${4:-} | $pixels | $bound |"
     else
-        echo "| $model $options | $source | $1 | $2 | ${3:-} ${4:-} | $pixels |"
+        echo "| $model $options | $source | $1 | $2 | ${3:-} ${4:-} | $pixels | $bound |"
     fi
 done

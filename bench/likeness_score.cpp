@@ -1,14 +1,15 @@
-// likeness_score SOURCE MODEL.vxm [--up z]: the silhouette likeness of a model file to the full
-// mesh of the modeller's file it was imported from, by the tool's own measure (likeness/), so
-// that models made by any version of the import are scored alike. The model is laid over the
+// likeness_score SOURCE MODEL.vxm [--up z] [--rounded]: the silhouette likeness of a model file to
+// the full mesh of the modeller's file it was imported from, by the tool's own measure (likeness/),
+// so that models made by any version of the import are scored alike. The model is laid over the
 // source as the import places both (the widest extent filling the box, the box's middle at
 // the origin), one pixel for each unit of the model: what ostra render draws against the full
-// mesh drawn in the same box. Prints "worst VIEW" and then each view's overlap.
+// mesh drawn in the same box. Prints "worst VIEW" and then each view's overlap. --rounded
+// scores instead the full mesh itself rounded to the model's units, unsimplified: what
+// rounding alone leaves of the likeness at that model's size.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,11 +22,19 @@
 using namespace ostra;
 
 int main(int argc, char** argv) {
-    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "--up") == 0)) {
-        std::fprintf(stderr, "usage: likeness_score SOURCE MODEL.vxm [--up z]\n");
+    bool zUp = false, roundedOnly = false, bad = argc < 3;
+    for (int a = 3; a < argc; a++) {
+        if (std::strcmp(argv[a], "--up") == 0 && a + 1 < argc && std::strcmp(argv[a + 1], "z") == 0)
+            zUp = true, a++;
+        else if (std::strcmp(argv[a], "--rounded") == 0)
+            roundedOnly = true;
+        else
+            bad = true;
+    }
+    if (bad) {
+        std::fprintf(stderr, "usage: likeness_score SOURCE MODEL.vxm [--up z] [--rounded]\n");
         return 2;
     }
-    const bool zUp = argc == 5 && std::strcmp(argv[4], "z") == 0;
     SceneData scene;
     std::vector<std::string> notes;
     std::string error;
@@ -89,15 +98,17 @@ int main(int argc, char** argv) {
                 out[c][k] = (points[size_t(ids[c])][size_t(k)] + offset[k]) / scale + slo[k];
     };
     const LikenessReference reference(full, scale);
-    if (std::getenv("LIKENESS_ROUNDED_ONLY")) {
+    if (roundedOnly) {
         // The full mesh rounded to whole units of the model, unsimplified: what rounding alone
         // leaves of the likeness.
         drawn.count = scene.triangles.size();
         drawn.corners = [&](size_t i, double out[3][3]) {
             for (int c = 0; c < 3; c++)
                 for (int k = 0; k < 3; k++)
-                    out[c][k] = std::round((scene.triangles[i].corners[c].position[k] - slo[k]) *
-                                           scale) / scale + slo[k];
+                    out[c][k] =
+                        std::round((scene.triangles[i].corners[c].position[k] - slo[k]) * scale) /
+                            scale +
+                        slo[k];
         };
     }
     const Likeness l = reference.score(drawn);

@@ -1,15 +1,16 @@
-// likeness_score SOURCE MODEL.vxm [--up z] [--rounded]: the silhouette likeness of a model file to
-// the full mesh of the modeller's file it was imported from, by the tool's own measure (likeness/),
-// so that models made by any version of the import are scored alike. The model is laid over the
-// source as the import places both (the widest extent filling the box, the box's middle at
-// the origin), one pixel for each unit of the model: what ostra render draws against the full
-// mesh drawn in the same box. Prints "worst VIEW" and then each view's overlap. --rounded
+// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--rounded]: the silhouette likeness of a
+// model file to the full mesh of the modeller's file it was imported from, by the tool's own
+// measure (likeness/), so that models made by any version of the import are scored alike. The model
+// is laid over the source as the import places both (the widest extent filling the box, the box's
+// middle at the origin), one pixel for each unit of the model: what ostra render draws against the
+// full mesh drawn in the same box. Prints "worst VIEW" and then each view's overlap. --rounded
 // scores instead the full mesh itself rounded to the model's units, unsimplified: what
 // rounding alone leaves of the likeness at that model's size.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,16 +24,20 @@ using namespace ostra;
 
 int main(int argc, char** argv) {
     bool zUp = false, roundedOnly = false, bad = argc < 3;
+    double box = 48;
     for (int a = 3; a < argc; a++) {
         if (std::strcmp(argv[a], "--up") == 0 && a + 1 < argc && std::strcmp(argv[a + 1], "z") == 0)
             zUp = true, a++;
+        else if (std::strcmp(argv[a], "--box") == 0 && a + 1 < argc)
+            box = std::atof(argv[++a]), bad = bad || !(box > 0);
         else if (std::strcmp(argv[a], "--rounded") == 0)
             roundedOnly = true;
         else
             bad = true;
     }
     if (bad) {
-        std::fprintf(stderr, "usage: likeness_score SOURCE MODEL.vxm [--up z] [--rounded]\n");
+        std::fprintf(stderr,
+                     "usage: likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--rounded]\n");
         return 2;
     }
     SceneData scene;
@@ -57,27 +62,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "likeness_score: %s\n", error.c_str());
         return 3;
     }
-    double slo[3], shi[3], mlo[3], mhi[3];
-    for (int k = 0; k < 3; k++) slo[k] = mlo[k] = HUGE_VAL, shi[k] = mhi[k] = -HUGE_VAL;
+    double slo[3], shi[3];
+    for (int k = 0; k < 3; k++) slo[k] = HUGE_VAL, shi[k] = -HUGE_VAL;
     for (const SourceTriangle& t : scene.triangles)
         for (const Corner& c : t.corners)
             for (int k = 0; k < 3; k++)
                 slo[k] = std::min(slo[k], c.position[k]), shi[k] = std::max(shi[k], c.position[k]);
     std::vector<std::array<double, 3>> points;
     for (const PolyPoint3D& p : model.points) {
-        const std::array<double, 3> w = {double(p.X), -double(p.Y), -double(p.Z)};
-        for (int k = 0; k < 3; k++)
-            mlo[k] = std::min(mlo[k], w[size_t(k)]), mhi[k] = std::max(mhi[k], w[size_t(k)]);
-        points.push_back(w);
+        points.push_back({double(p.X), -double(p.Y), -double(p.Z)});
     }
-    // As the import places both: the widest extent fills the box (the model's own widest
-    // extent), and the box's middle is the origin.
-    double modelWidest = 0, sourceWidest = 0;
-    for (int k = 0; k < 3; k++) {
-        modelWidest = std::max(modelWidest, mhi[k] - mlo[k]);
-        sourceWidest = std::max(sourceWidest, shi[k] - slo[k]);
-    }
-    const double scale = modelWidest / sourceWidest;
+    // As the import places the full mesh: its widest extent fills the box (of side N, 48 by
+    // default, as the import's), and the box's middle is the origin.
+    double sourceWidest = 0;
+    for (int k = 0; k < 3; k++) sourceWidest = std::max(sourceWidest, shi[k] - slo[k]);
+    const double scale = box / sourceWidest;
     // The import centres the rounded full mesh by whole units: it runs from -(E / 2) to
     // E - E / 2 on each axis, E its rounded extent.
     double offset[3];

@@ -30,7 +30,8 @@ namespace {
 
 const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
-    "                    [--normals OUT.nrm] [--max-triangles N] [--up AXIS]\n"
+    "                    [--normals OUT.nrm] [--report FILE] [--views OUT.png]\n"
+    "                    [--max-triangles N] [--up AXIS]\n"
     "                    [--rotate X,Y,Z] [--light X,Y,Z [--ambient A]] [--add-textures]\n"
     "                    [--max-memory SIZE] [--max-cpu-seconds N] [--max-file-size SIZE]\n"
     "                    [--allow-outside]\n"
@@ -39,8 +40,10 @@ const char* const ImportHelp =
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
     "  - axes: x right, y up and z towards the viewer in IN become X, up and depth away from\n"
     "    the viewer in the engine (X = x, stored Y = -y, Z = -z), a turn, not a mirror;\n"
-    "    --up y|-y|z|-z|x|-x names the model's up axis when it is not y (z for modellers that\n"
-    "    stand models on the z axis), turned to y by a quarter or half turn: z up takes\n"
+    "    the up axis is the one the file declares where the import library reports it (FBX),\n"
+    "    else y, and the summary says which was taken; --up y|-y|z|-z|x|-x names it instead\n"
+    "    (z for modellers that stand models on the z axis without saying so), turned to y by\n"
+    "    a quarter or half turn: z up takes\n"
     "    (x, y, z) to (x, z, -y), -z to (x, -z, y), x to (-y, x, z), -x to (y, -x, z), -y to\n"
     "    (-x, -y, z); --rotate X,Y,Z then turns the model by those degrees about x, y and z\n"
     "    in that order, each counter-clockwise seen from the axis's positive end;\n"
@@ -57,12 +60,16 @@ const char* const ImportHelp =
     "    round to the same point become one; triangles left with a repeated corner are dropped;\n"
     "  - each triangle takes its material's diffuse colour as RGB565 (each channel rounded\n"
     "    to the nearest of 32 or 64 levels); a material with a diffuse texture makes its\n"
-    "    triangles textured: TextureNo is the slot of the texture in --textures LIST (a list\n"
+    "    triangles textured (when its picture, the embedded one or the file it names beside IN,\n"
+    "    cannot be read, they are filled with the diffuse colour, or a neutral grey where that\n"
+    "    is black, with one note naming the picture): TextureNo is the slot of the texture in\n"
+    "    --textures LIST (a list\n"
     "    in the designer's format, matched by file name without folder and extension and in\n"
     "    any case, so Brick.PNG matches brick.raw), or without a list the textures take slots\n"
     "    0, 1, 2 ...\n"
-    "    in the order the triangles first use them; a picture carried inside IN (glTF and\n"
-    "    glb, FBX, ...) is turned into a raw texture beside OUT, named after both\n"
+    "    in the order the triangles first use them (past 64 textures, the least used are\n"
+    "    filled with their picture's mean colour, with a note); a picture carried inside IN\n"
+    "    (glTF and glb, FBX, ...) is turned into a raw texture beside OUT, named after both\n"
     "    (OUT-0.raw for glTF's first picture), found in the list under that name, and with\n"
     "    --add-textures added to the list before its end word when it is not there yet;\n"
     "  - texture coordinates (0..1 across the picture, v up from its bottom as modellers\n"
@@ -76,14 +83,24 @@ const char* const ImportHelp =
     "    A + (1 - A) x max(0, cos), cos between the triangle's outward normal and the light's\n"
     "    direction, A the ambient share (--ambient, 0..1, default 0.3), rounded to RGB565\n"
     "    again; textured triangles keep their texels;\n"
-    "  - the header: no turns, CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
+    "  - the header: stages X 1, Y 2, Z 3 with angles 0, so that a program that sets only the\n"
+    "    angles turns the model; CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
     "    BackCull 0; each vertex's TX, TY, TZ start equal to X, Y, Z.\n"
     "A model of more than 256 vertices or 256 triangles after merging (or more triangles than\n"
-    "--max-triangles N, 1..256) is simplified, with a note: the triangles are reduced by\n"
-    "meshoptimizer's simplifier, which keeps the silhouette, texture seams, material borders\n"
-    "and open borders, then rounded and merged again, and reduced further while they still\n"
-    "do not fit. The summary names the triangles before and after and how far the\n"
-    "simplifier moved the surface.\n"
+    "--max-triangles N, 1..256) is simplified, with a note. Triangles that repeat another\n"
+    "(the same three corners in either winding) are dropped first. Several ways of reducing\n"
+    "it are tried with meshoptimizer's simplifiers: keeping topology, by surface (across\n"
+    "texture seams and material borders), joining parts, part by part (the model split into\n"
+    "connected pieces of one material, the budget shared by what each shows, parts under one\n"
+    "unit dropped, a part its share cannot draw well drawn as the box or prism around it),\n"
+    "and vertex clustering; each on the mesh as read and on the mesh rounded to the model's\n"
+    "units, each with the most triangles that still fit once rounded and merged (placed as\n"
+    "the full mesh is: its scale and middle). The one most alike to the full mesh is kept.\n"
+    "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
+    "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
+    "the top and four corners above; the summary gives the worst view's, --report FILE\n"
+    "writes every view's and each way's, and --views OUT.png draws the silhouettes compared\n"
+    "(the full mesh's above the model's, grey where the model covers more).\n"
     "\n"
     "--normals OUT.nrm also writes culling normals: PolyCount records of 16 bytes (NX, NY, NZ,\n"
     "Visible = 1, little-endian int32), index-parallel to the triangles, ready to be read into\n"
@@ -196,6 +213,7 @@ struct Placement {
     double lo[3], hi[3];
     double scale = 1;
     int64_t offset[3] = {0, 0, 0}; // whole units taken off each rounded axis to centre it
+    int64_t extent[3] = {0, 0, 0}; // the rounded extent on each axis, in a box
 };
 
 // The corners of every source triangle in whole units of the modeller's axes, and on each axis
@@ -605,13 +623,22 @@ void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
 }
 
 // The scene placed, rounded and merged into the model's vertices and triangles.
-int meshOf(const ImportRequest& request, const SceneData& scene, Placement& place, Mesh& mesh) {
+// With kept, the scene is placed as kept says instead of by its own bounds: a simplified scene
+// keeps the full mesh's scale and middle, so that it lies where the full mesh would.
+int meshOf(const ImportRequest& request, const SceneData& scene, Placement& place, Mesh& mesh,
+           const Placement* kept = nullptr) {
     place = Placement();
     mesh = Mesh();
     if (int status = placeModel(request, scene, place)) return status;
+    if (kept) place = *kept;
     RoundedCorners rounded;
     if (int status = roundCorners(request, scene, place, rounded)) return status;
-    for (int k = 0; k < 3; k++) place.offset[k] = request.fit.box ? rounded.extent[k] / 2 : 0;
+    if (kept)
+        for (int k = 0; k < 3; k++) rounded.extent[k] = kept->extent[k];
+    for (int k = 0; k < 3; k++) {
+        place.extent[k] = rounded.extent[k];
+        place.offset[k] = request.fit.box ? rounded.extent[k] / 2 : 0;
+    }
     if (int status = mergeVertices(request, rounded, mesh)) return status;
     dropUnusedVertices(mesh);
     return StatusOK;
@@ -680,7 +707,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         tried.triangles = triangles;
         Placement p;
         Mesh m;
-        r.status = meshOf(request, tried, p, m);
+        r.status = meshOf(request, tried, p, m, &full);
         if (r.status) return r;
         r.fits = fits(request, m) && !m.corners.empty();
         r.triangles = m.corners.size();
@@ -708,7 +735,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
     simplified.strategy = strategyName(choice.kept.strategy);
     simplified.onGrid = choice.kept.onGrid;
     scene.triangles.swap(choice.triangles);
-    if (int status = meshOf(request, scene, place, mesh)) return status;
+    if (int status = meshOf(request, scene, place, mesh, &full)) return status;
     simplified.after = mesh.corners.size();
     return StatusOK;
 }

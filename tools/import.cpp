@@ -674,16 +674,6 @@ TriangleSource shapeOf(const ImportRequest& request, const Placement& place, con
     return shape;
 }
 
-TriangleSource shapeOf(const std::vector<SourceTriangle>& triangles) {
-    TriangleSource shape;
-    shape.count = triangles.size();
-    shape.corners = [&triangles](size_t i, double out[3][3]) {
-        for (int c = 0; c < 3; c++)
-            for (int k = 0; k < 3; k++) out[c][k] = triangles[i].corners[c].position[k];
-    };
-    return shape;
-}
-
 // A model over the triangle limit (256, or --max-triangles) or over 256 vertices after merging
 // is simplified from the scene's own triangles: each way of reducing it is tried with the most
 // triangles that still fit once rounded and merged, and the one most alike to the full mesh
@@ -1082,7 +1072,7 @@ int runImport(int argc, char** argv, int first) {
     // The full mesh's silhouettes, drawn before simplifying replaces its triangles.
     // The full mesh's silhouettes, drawn before simplifying replaces its triangles, one pixel
     // for each unit of the model.
-    const LikenessReference reference(shapeOf(scene.triangles), place.scale);
+    const LikenessReference reference(shapeOfTriangles(scene.triangles), place.scale);
     const Placement fullPlace = place;
     Simplification simplified;
     std::vector<Attempt> attempts;

@@ -32,7 +32,7 @@ struct Grid {
 // One strategy's outcome.
 struct Attempt {
     Strategy strategy;
-    bool onGrid = false;  // tried on the full mesh rounded to the grid first
+    bool onGrid = false; // tried on the full mesh rounded to the grid first
     bool fits = false;
     size_t triangles = 0; // after rounding and merging
     Likeness likeness;

@@ -269,16 +269,6 @@ std::vector<size_t> partSources(const ShapeSource& source, const Part& part) {
     return chosen;
 }
 
-TriangleSource listed(const std::vector<SourceTriangle>& triangles) {
-    TriangleSource s;
-    s.count = triangles.size();
-    s.corners = [&triangles](size_t i, double out[3][3]) {
-        for (int c = 0; c < 3; c++)
-            for (int k = 0; k < 3; k++) out[c][k] = triangles[i].corners[c].position[k];
-    };
-    return s;
-}
-
 // Corners welded to the mean of their cell on a grid of cells per side across the model's
 // largest extent; triangles left with a repeated corner, or repeating another, go.
 std::vector<SourceTriangle> clustered(const ShapeSource& source, const std::vector<size_t>& chosen,
@@ -403,7 +393,7 @@ PartForm reducePart(const ShapeSource& source, const Part& part, size_t share,
     if (share >= 12) add(solidAround(source, part, false));
     result.score = -1;
     for (std::vector<SourceTriangle>& form : forms) {
-        const Likeness l = reference.score(listed(form));
+        const Likeness l = reference.score(shapeOfTriangles(form));
         double mean = 0;
         for (const ViewLikeness& v : l.views) mean += v.overlap / double(l.views.size());
         if (mean > result.score + 1e-9) {
@@ -500,6 +490,16 @@ std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t targ
 }
 
 } // namespace
+
+TriangleSource shapeOfTriangles(const std::vector<SourceTriangle>& triangles) {
+    TriangleSource s;
+    s.count = triangles.size();
+    s.corners = [&triangles](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = triangles[i].corners[c].position[k];
+    };
+    return s;
+}
 
 const char* strategyName(Strategy strategy) {
     switch (strategy) {

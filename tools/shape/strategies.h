@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "likeness/likeness.h"
 #include "shape/parts.h"
 #include "simplify.h"
 
@@ -23,6 +24,9 @@ namespace ostra {
 enum class Strategy { Topology, Surface, Sloppy, Parts, Clustering };
 constexpr Strategy Strategies[] = {Strategy::Topology, Strategy::Surface, Strategy::Sloppy,
                                    Strategy::Parts, Strategy::Clustering};
+
+// The triangles' positions as the likeness measure reads them; triangles must outlive it.
+TriangleSource shapeOfTriangles(const std::vector<SourceTriangle>& triangles);
 
 // Its name for messages: "keeping topology", "by surface", ...
 const char* strategyName(Strategy strategy);

@@ -8,7 +8,8 @@
 # alike) and whether the model shows at all (pixels of its render that are neither background
 # nor black). With BASELINE_OSTRA, an older ostra's imports are scored beside it in the same
 # run. The last column is what rounding alone leaves: the full mesh, unsimplified, rounded to
-# the model's units and scored the same way. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
+# the model's units and scored the same way; "turned 25" scores both meshes turned by 25
+# degrees about y and 12.5 about x, views the import did not judge by. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
 # full mesh above the model) and a render there.
 #
 # It fetches nothing and reads installed files only; without the package it says so and ends.
@@ -89,11 +90,11 @@ scored() { # ostra model options out
 }
 
 if [ -n "$BASELINE" ]; then
-    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded |"
-    echo "|---|---|---|---|---|---|"
-else
-    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded |"
+    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded | turned 25: before, after |"
     echo "|---|---|---|---|---|---|---|"
+else
+    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded | turned 25 |"
+    echo "|---|---|---|---|---|---|---|---|"
 fi
 echo "$SET" | while IFS='|' read -r model options; do
     [ -n "$model" ] || continue
@@ -131,18 +132,22 @@ echo "$SET" | while IFS='|' read -r model options; do
                 --angles 20,30,0 --textures "$WORK/list.txt" > /dev/null 2>&1
         fi
     fi
-    bound=-
-    [ "$(echo "$after" | cut -d' ' -f1)" = 0 ] &&
-        bound=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --rounded |
-            sed -n 's/^worst \([0-9.]*\) .*/\1/p')
+    bound=- heldAfter=- heldBefore=-
+    worstOf() { sed -n 's/^worst \([0-9.]*\) .*/\1/p'; }
+    if [ "$(echo "$after" | cut -d' ' -f1)" = 0 ]; then
+        bound=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --rounded | worstOf)
+        heldAfter=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --turn 25 | worstOf)
+    fi
     set -- $after
     if [ -n "$BASELINE" ]; then
         before=$(scored "$BASELINE" "$model" "$options" "$WORK/before.vxm")
+        [ "$(echo "$before" | cut -d' ' -f1)" = 0 ] &&
+            heldBefore=$("$SCORE" "$MODELS/$model" "$WORK/before.vxm" $options --turn 25 | worstOf)
         set -- $before
         b="$1, $2, ${3:-} ${4:-}"
         set -- $after
-        echo "| $model $options | $source | $b | $1, $2, ${3:-} ${4:-} | $pixels | $bound |"
+        echo "| $model $options | $source | $b | $1, $2, ${3:-} ${4:-} | $pixels | $bound | $heldBefore, $heldAfter |"
     else
-        echo "| $model $options | $source | $1 | $2 | ${3:-} ${4:-} | $pixels | $bound |"
+        echo "| $model $options | $source | $1 | $2 | ${3:-} ${4:-} | $pixels | $bound | $heldAfter |"
     fi
 done

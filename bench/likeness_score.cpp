@@ -1,11 +1,12 @@
-// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--rounded]: the silhouette likeness of a
+// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG] [--rounded]: the likeness of a
 // model file to the full mesh of the modeller's file it was imported from, by the tool's own
 // measure (likeness/), so that models made by any version of the import are scored alike. The model
 // is laid over the source as the import places both (the widest extent filling the box, the box's
 // middle at the origin), one pixel for each unit of the model: what ostra render draws against the
 // full mesh drawn in the same box. Prints "worst VIEW" and then each view's overlap. --rounded
 // scores instead the full mesh itself rounded to the model's units, unsimplified: what
-// rounding alone leaves of the likeness at that model's size.
+// rounding alone leaves of the likeness at that model's size. --turn turns both meshes by DEG
+// about y and DEG / 2 about x before they are drawn: views the import did not judge by.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,10 +25,12 @@ using namespace ostra;
 
 int main(int argc, char** argv) {
     bool zUp = false, roundedOnly = false, bad = argc < 3;
-    double box = 48;
+    double box = 48, turn = 0;
     for (int a = 3; a < argc; a++) {
         if (std::strcmp(argv[a], "--up") == 0 && a + 1 < argc && std::strcmp(argv[a + 1], "z") == 0)
             zUp = true, a++;
+        else if (std::strcmp(argv[a], "--turn") == 0 && a + 1 < argc)
+            turn = std::atof(argv[++a]) * std::acos(-1.0) / 180;
         else if (std::strcmp(argv[a], "--box") == 0 && a + 1 < argc)
             box = std::atof(argv[++a]), bad = bad || !(box > 0);
         else if (std::strcmp(argv[a], "--rounded") == 0)
@@ -36,8 +39,9 @@ int main(int argc, char** argv) {
             bad = true;
     }
     if (bad) {
-        std::fprintf(stderr,
-                     "usage: likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--rounded]\n");
+        std::fprintf(
+            stderr,
+            "usage: likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG] [--rounded]\n");
         return 2;
     }
     SceneData scene;
@@ -96,7 +100,6 @@ int main(int argc, char** argv) {
             for (int k = 0; k < 3; k++)
                 out[c][k] = (points[size_t(ids[c])][size_t(k)] + offset[k]) / scale + slo[k];
     };
-    const LikenessReference reference(full, scale);
     if (roundedOnly) {
         // The full mesh rounded to whole units of the model, unsimplified: what rounding alone
         // leaves of the likeness.
@@ -110,6 +113,29 @@ int main(int argc, char** argv) {
                         slo[k];
         };
     }
+    // Both meshes turned alike about their common middle, for views of other directions.
+    const double cy = std::cos(turn), sy = std::sin(turn), cx = std::cos(turn / 2),
+                 sx = std::sin(turn / 2);
+    double middle[3];
+    for (int k = 0; k < 3; k++) middle[k] = (slo[k] + shi[k]) / 2;
+    auto turned = [&](double p[3]) {
+        const double x = p[0] - middle[0], y = p[1] - middle[1], z = p[2] - middle[2];
+        const double x1 = cy * x + sy * z, z1 = -sy * x + cy * z;
+        const double y2 = cx * y - sx * z1, z2 = sx * y + cx * z1;
+        p[0] = x1 + middle[0], p[1] = y2 + middle[1], p[2] = z2 + middle[2];
+    };
+    if (turn != 0) {
+        const auto fullCorners = full.corners, drawnCorners = drawn.corners;
+        full.corners = [=](size_t i, double out[3][3]) {
+            fullCorners(i, out);
+            for (int c = 0; c < 3; c++) turned(out[c]);
+        };
+        drawn.corners = [=](size_t i, double out[3][3]) {
+            drawnCorners(i, out);
+            for (int c = 0; c < 3; c++) turned(out[c]);
+        };
+    }
+    const LikenessReference reference(full, scale);
     const Likeness l = reference.score(drawn);
     std::printf("worst %.4f %s\n", l.worst, l.worstView);
     for (const ViewLikeness& v : l.views) std::printf("view %s %.4f\n", v.view, v.overlap);

@@ -22,6 +22,7 @@
 #include "materials.h"
 #include "reader.h"
 #include "shape/fit.h"
+#include "shape/refine.h"
 #include "simplify.h"
 
 namespace ostra {
@@ -674,6 +675,36 @@ TriangleSource shapeOf(const ImportRequest& request, const Placement& place, con
     return shape;
 }
 
+// A simplified model's vertices moved a unit at a time where it then draws closer to the full
+// mesh, within the full mesh's box (or the coordinate limit with --scale).
+int refineVertices(const ImportRequest& request, const Placement& full,
+                   const LikenessReference& reference, Mesh& mesh) {
+    GridModel grid;
+    for (const PolyPoint3D& p : mesh.points) grid.points.push_back({p.X, -p.Y, -p.Z});
+    for (const auto& ids : mesh.corners) grid.triangles.push_back(ids);
+    int32_t lo[3], hi[3];
+    for (int k = 0; k < 3; k++) {
+        // In a box the rounded model runs from -(E / 2) to E - E / 2; --scale keeps a margin
+        // under the coordinate limit, which no distance from the origin may reach.
+        lo[k] = request.fit.box ? -int32_t(full.offset[k]) : -CoordinateLimit / 2;
+        hi[k] = request.fit.box ? int32_t(full.extent[k] - full.offset[k]) : CoordinateLimit / 2;
+    }
+    const auto toSource = [&](const int32_t w[3], double out[3]) {
+        for (int k = 0; k < 3; k++)
+            out[k] = request.fit.box ? double(w[k] + full.offset[k]) / full.scale + full.lo[k]
+                                     : double(w[k]) / full.scale;
+    };
+    const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 2);
+    for (size_t v = 0; v < mesh.points.size(); v++) {
+        PolyPoint3D& p = mesh.points[v];
+        Z3D_SetVertex(grid.points[v][0], grid.points[v][1], -grid.points[v][2], p);
+        p.TX = p.X;
+        p.TY = p.Y;
+        p.TZ = p.Z;
+    }
+    return moves;
+}
+
 // A model over the triangle limit (256, or --max-triangles) or over 256 vertices after merging
 // is simplified from the scene's own triangles: each way of reducing it is tried with the most
 // triangles that still fit once rounded and merged, and the one most alike to the full mesh
@@ -727,6 +758,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
     scene.triangles.swap(choice.triangles);
     if (int status = meshOf(request, scene, place, mesh, &full)) return status;
     simplified.after = mesh.corners.size();
+    simplified.moved = refineVertices(request, full, reference, mesh);
     return StatusOK;
 }
 
@@ -977,9 +1009,10 @@ int writeOutputs(const ImportRequest& request, const ModelData& model, const std
 void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place,
                   const Simplification& simplified, const Likeness& likeness) {
     if (simplified.before > 0)
-        std::printf("%s: simplified from %zu to %zu triangles, %s%s\n", shown(request.in).c_str(),
-                    simplified.before, simplified.after, simplified.strategy,
-                    simplified.onGrid ? " on the model's grid" : "");
+        std::printf("%s: simplified from %zu to %zu triangles, %s%s, %d vertex moves of a unit\n",
+                    shown(request.in).c_str(), simplified.before, simplified.after,
+                    simplified.strategy, simplified.onGrid ? " on the model's grid" : "",
+                    simplified.moved);
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];

@@ -25,6 +25,7 @@ struct Simplification {
     size_t before = 0, after = 0; // triangles given and kept
     const char* strategy = "";    // the way of reducing that was kept (shape/strategies.h)
     bool onGrid = false;          // on the full mesh rounded to the model's units first
+    int moved = 0;                // vertex moves of a unit that brought it closer
 };
 
 } // namespace ostra

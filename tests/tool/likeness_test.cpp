@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "likeness/likeness.h"
 #include "likeness/raster.h"
+#include "shape/refine.h"
 
 namespace {
 
@@ -141,6 +142,24 @@ TEST(Likeness, TakesAnyNumberOfTriangles) {
     coarse.push_back({{{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
     const ostra::LikenessReference reference(sourceOf(fine), 100);
     EXPECT_GT(reference.score(sourceOf(coarse)).views[0].overlap, 0.99);
+}
+
+TEST(Likeness, RefiningMovesAStrayCornerBack) {
+    // A square of 20 x 20 units in the plane z = 0, and the same square with one corner two
+    // units out along x and one down along y: refined, the corner comes back.
+    Triangles square = {{{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}}},
+                        {{{0, 0, 0}, {20, 20, 0}, {0, 20, 0}}}};
+    const ostra::LikenessReference reference(sourceOf(square), 1);
+    ostra::GridModel model;
+    model.points = {{0, 0, 0}, {22, -1, 0}, {20, 20, 0}, {0, 20, 0}};
+    model.triangles = {{0, 1, 2}, {0, 2, 3}};
+    const int32_t lo[3] = {-30, -30, -30}, hi[3] = {30, 30, 30};
+    const auto same = [](const int32_t w[3], double out[3]) {
+        for (int k = 0; k < 3; k++) out[k] = w[k];
+    };
+    EXPECT_GE(ostra::refineOnGrid(model, lo, hi, same, reference, 4), 3);
+    EXPECT_EQ(model.points[1], (std::array<int32_t, 3>{20, 0, 0}));
+    EXPECT_EQ(model.points[0], (std::array<int32_t, 3>{0, 0, 0}));
 }
 
 } // namespace

@@ -694,7 +694,7 @@ int refineVertices(const ImportRequest& request, const Placement& full,
             out[k] = request.fit.box ? double(w[k] + full.offset[k]) / full.scale + full.lo[k]
                                      : double(w[k]) / full.scale;
     };
-    const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 2);
+    const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 6);
     for (size_t v = 0; v < mesh.points.size(); v++) {
         PolyPoint3D& p = mesh.points[v];
         Z3D_SetVertex(grid.points[v][0], grid.points[v][1], -grid.points[v][2], p);

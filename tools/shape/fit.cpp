@@ -36,6 +36,18 @@ std::vector<SourceTriangle> onGrid(const std::vector<SourceTriangle>& full, cons
     return snapped;
 }
 
+// The strategies try many targets on many parts: a mesh of more than WorkingTriangles
+// distinct triangles is first thinned out to about that many, part by part in proportion.
+// Far more than a model of 256 shows, and it bounds the time the strategies take. Empty when
+// the mesh is small enough as it is.
+constexpr size_t WorkingTriangles = 16384;
+
+std::vector<SourceTriangle> workingMesh(const std::vector<SourceTriangle>& mesh, double smallest) {
+    const ShapeSource source = prepareShape(mesh, smallest);
+    if (source.welded.corners.size() <= WorkingTriangles) return {};
+    return thinOut(source, WorkingTriangles);
+}
+
 } // namespace
 
 FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
@@ -44,7 +56,10 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
     FitChoice choice;
     const std::vector<SourceTriangle> snapped = onGrid(full, grid);
     for (int pass = 0; pass < 2; pass++) {
-        const ShapeSource source = prepareShape(pass == 0 ? full : snapped, smallest);
+        const std::vector<SourceTriangle> working =
+            workingMesh(pass == 0 ? full : snapped, smallest);
+        const ShapeSource source =
+            prepareShape(working.empty() ? (pass == 0 ? full : snapped) : working, smallest);
         for (Strategy strategy : Strategies) {
             Attempt attempt;
             attempt.strategy = strategy;

@@ -501,6 +501,29 @@ TriangleSource shapeOfTriangles(const std::vector<SourceTriangle>& triangles) {
     return s;
 }
 
+std::vector<SourceTriangle> thinOut(const ShapeSource& source, size_t target) {
+    std::vector<SourceTriangle> out;
+    const size_t total = source.welded.corners.size();
+    for (const Part& part : source.parts) {
+        const std::vector<size_t> chosen = partSources(source, part);
+        const size_t share = std::max<size_t>(4, chosen.size() * target / total);
+        if (chosen.size() <= share) {
+            for (size_t t : chosen) out.push_back((*source.triangles)[t]);
+            continue;
+        }
+        std::vector<SourceTriangle> form;
+        for (int attempt = 0; attempt < 3; attempt++) {
+            form.clear();
+            const IndexedSet set = indexedSet(*source.triangles, chosen, attempt > 0);
+            appendTriangles(
+                set, reduced(set, share, attempt < 2 ? Reducer::Topology : Reducer::Sloppy), form);
+            if (form.size() <= share) break;
+        }
+        out.insert(out.end(), form.begin(), form.end());
+    }
+    return out;
+}
+
 const char* strategyName(Strategy strategy) {
     switch (strategy) {
     case Strategy::Topology:

@@ -55,6 +55,11 @@ struct ShapeSource {
 
 ShapeSource prepareShape(const std::vector<SourceTriangle>& triangles, double smallest);
 
+// About target triangles, each part reduced to its share by its count of triangles (at least
+// 4), keeping topology where it can: a smaller mesh of the same parts for the strategies to
+// work on.
+std::vector<SourceTriangle> thinOut(const ShapeSource& source, size_t target);
+
 // At most target triangles (target >= 1) by one strategy, each kept corner with its position,
 // picture coordinate and material as the source had them.
 std::vector<SourceTriangle> reduceShape(const ShapeSource& source, Strategy strategy,

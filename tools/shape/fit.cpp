@@ -55,6 +55,7 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
                                const LikenessReference& reference) {
     FitChoice choice;
     const std::vector<SourceTriangle> snapped = onGrid(full, grid);
+    std::vector<std::vector<SourceTriangle>> candidates; // each attempt's, before rounding
     for (int pass = 0; pass < 2; pass++) {
         const std::vector<SourceTriangle> working =
             workingMesh(pass == 0 ? full : snapped, smallest);
@@ -104,14 +105,26 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
             if (attempt.fits) {
                 attempt.triangles = bestRounded.triangles;
                 attempt.likeness = reference.score(bestRounded.shape);
-                if (!choice.found || better(attempt.likeness, choice.kept.likeness)) {
-                    choice.found = true;
-                    choice.kept = attempt;
-                    choice.triangles.swap(best);
-                }
             }
             choice.attempts.push_back(attempt);
+            candidates.push_back(std::move(best));
         }
+    }
+    // The most alike of those that use the budget nearly whole (15 in 16 of it after
+    // rounding), or of all when none does: a model of far fewer triangles than it may hold
+    // gives away detail that another way keeps.
+    for (bool wholeOnly : {true, false}) {
+        for (size_t a = 0; a < choice.attempts.size(); a++) {
+            const Attempt& attempt = choice.attempts[a];
+            if (!attempt.fits || (wholeOnly && attempt.triangles * 16 < maxTriangles * 15))
+                continue;
+            if (!choice.found || better(attempt.likeness, choice.kept.likeness)) {
+                choice.found = true;
+                choice.kept = attempt;
+                choice.triangles = candidates[a];
+            }
+        }
+        if (choice.found) break;
     }
     return choice;
 }

@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iterator>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,11 @@
 #include "commands.h"
 #include "common.h"
 #include "bounds.h"
+#include "likeness/likeness.h"
+#include "materials.h"
 #include "reader.h"
+#include "shape/fit.h"
+#include "shape/refine.h"
 #include "simplify.h"
 
 namespace ostra {
@@ -25,7 +32,8 @@ namespace {
 
 const char* const ImportHelp =
     "Usage: ostra import IN OUT.vxm [--box SIZE | --box W,H,D | --scale F] [--textures LIST]\n"
-    "                    [--normals OUT.nrm] [--max-triangles N] [--up AXIS]\n"
+    "                    [--normals OUT.nrm] [--report FILE] [--views OUT.png]\n"
+    "                    [--max-triangles N] [--up AXIS]\n"
     "                    [--rotate X,Y,Z] [--light X,Y,Z [--ambient A]] [--add-textures]\n"
     "                    [--max-memory SIZE] [--max-cpu-seconds N] [--max-file-size SIZE]\n"
     "                    [--allow-outside]\n"
@@ -34,8 +42,10 @@ const char* const ImportHelp =
     "glTF 2.0, ...), applies the scene's node transforms, triangulates, and writes a model:\n"
     "  - axes: x right, y up and z towards the viewer in IN become X, up and depth away from\n"
     "    the viewer in the engine (X = x, stored Y = -y, Z = -z), a turn, not a mirror;\n"
-    "    --up y|-y|z|-z|x|-x names the model's up axis when it is not y (z for modellers that\n"
-    "    stand models on the z axis), turned to y by a quarter or half turn: z up takes\n"
+    "    the up axis is the one the file declares where the import library reports it (FBX),\n"
+    "    else y, and the summary says which was taken; --up y|-y|z|-z|x|-x names it instead\n"
+    "    (z for modellers that stand models on the z axis without saying so), turned to y by\n"
+    "    a quarter or half turn: z up takes\n"
     "    (x, y, z) to (x, z, -y), -z to (x, -z, y), x to (-y, x, z), -x to (y, -x, z), -y to\n"
     "    (-x, -y, z); --rotate X,Y,Z then turns the model by those degrees about x, y and z\n"
     "    in that order, each counter-clockwise seen from the axis's positive end (each\n"
@@ -53,12 +63,16 @@ const char* const ImportHelp =
     "    round to the same point become one; triangles left with a repeated corner are dropped;\n"
     "  - each triangle takes its material's diffuse colour as RGB565 (each channel rounded\n"
     "    to the nearest of 32 or 64 levels); a material with a diffuse texture makes its\n"
-    "    triangles textured: TextureNo is the slot of the texture in --textures LIST (a list\n"
+    "    triangles textured (when its picture, the embedded one or the file it names beside IN,\n"
+    "    cannot be read, they are filled with the diffuse colour, or a neutral grey where that\n"
+    "    is black, with one note naming the picture): TextureNo is the slot of the texture in\n"
+    "    --textures LIST (a list\n"
     "    in the designer's format, matched by file name without folder and extension and in\n"
     "    any case, so Brick.PNG matches brick.raw), or without a list the textures take slots\n"
     "    0, 1, 2 ...\n"
-    "    in the order the triangles first use them; a picture carried inside IN (glTF and\n"
-    "    glb, FBX, ...) is turned into a raw texture beside OUT, named after both\n"
+    "    in the order the triangles first use them (past 64 textures, the least used are\n"
+    "    filled with their picture's mean colour, with a note); a picture carried inside IN\n"
+    "    (glTF and glb, FBX, ...) is turned into a raw texture beside OUT, named after both\n"
     "    (OUT-0.raw for glTF's first picture), found in the list under that name, and with\n"
     "    --add-textures added to the list before its end word when it is not there yet (a\n"
     "    symbolic link at that name is replaced, never followed);\n"
@@ -73,14 +87,24 @@ const char* const ImportHelp =
     "    A + (1 - A) x max(0, cos), cos between the triangle's outward normal and the light's\n"
     "    direction, A the ambient share (--ambient, 0..1, default 0.3), rounded to RGB565\n"
     "    again; textured triangles keep their texels;\n"
-    "  - the header: no turns, CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
+    "  - the header: stages X 1, Y 2, Z 3 with angles 0, so that a program that sets only the\n"
+    "    angles turns the model; CenterX 160, CenterY 120 (the screen's middle), DepthSort 1,\n"
     "    BackCull 0; each vertex's TX, TY, TZ start equal to X, Y, Z.\n"
     "A model of more than 256 vertices or 256 triangles after merging (or more triangles than\n"
-    "--max-triangles N, 1..256) is simplified, with a note: the triangles are reduced by\n"
-    "meshoptimizer's simplifier, which keeps the silhouette, texture seams, material borders\n"
-    "and open borders, then rounded and merged again, and reduced further while they still\n"
-    "do not fit. The summary names the triangles before and after and how far the\n"
-    "simplifier moved the surface.\n"
+    "--max-triangles N, 1..256) is simplified, with a note. Triangles that repeat another\n"
+    "(the same three corners in either winding) are dropped first. Several ways of reducing\n"
+    "it are tried with meshoptimizer's simplifiers: keeping topology, by surface (across\n"
+    "texture seams and material borders), joining parts, part by part (the model split into\n"
+    "connected pieces of one material, the budget shared by what each shows, parts under one\n"
+    "unit dropped, a part its share cannot draw well drawn as the box or prism around it),\n"
+    "and vertex clustering; each on the mesh as read and on the mesh rounded to the model's\n"
+    "units, each with the most triangles that still fit once rounded and merged (placed as\n"
+    "the full mesh is: its scale and middle). The one most alike to the full mesh is kept.\n"
+    "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
+    "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
+    "the top and four corners above; the summary gives the worst view's, --report FILE\n"
+    "writes every view's and each way's, and --views OUT.png draws the silhouettes compared\n"
+    "(the full mesh's above the model's, grey where the model covers more).\n"
     "\n"
     "--normals OUT.nrm also writes culling normals: PolyCount records of 16 bytes (NX, NY, NZ,\n"
     "Visible = 1, little-endian int32), index-parallel to the triangles, ready to be read into\n"
@@ -174,6 +198,8 @@ bool parseBox(const std::string& text, Fit& fit) {
 struct ImportRequest {
     std::string in, out;
     std::string normals; // empty: no normals file
+    std::string report;  // empty: no report
+    std::string views;   // --views OUT.png: the silhouettes compared; empty: none
     Fit fit;
     TextureList list;
     bool haveList = false;
@@ -181,10 +207,11 @@ struct ImportRequest {
     size_t maxTriangles = ModelCapacity; // more after merging are simplified away
     bool maxGiven = false;               // --max-triangles, rather than the model's capacity
     ReadLimits limits;
-    // The turn into the engine's axes, applied to every corner before it is placed: --up, then
-    // --rotate about x, y and z in turn. Row by row, a rotation (determinant 1).
+    // The turn of --rotate about x, y and z in turn, applied after the up axis is turned to y.
+    // Row by row, a rotation (determinant 1).
     double turn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     bool turned = false;
+    int up = -1; // --up, in Ups; -1: the file's own, or y
     bool light = false;
     double towardsLight[3] = {0, 0, 1}; // unit length, in the turned axes
     double ambient = DefaultAmbient;
@@ -194,6 +221,8 @@ struct ImportRequest {
 struct Placement {
     double lo[3], hi[3];
     double scale = 1;
+    int64_t offset[3] = {0, 0, 0}; // whole units taken off each rounded axis to centre it
+    int64_t extent[3] = {0, 0, 0}; // the rounded extent on each axis, in a box
 };
 
 // The corners of every source triangle in whole units of the modeller's axes, and on each axis
@@ -210,6 +239,7 @@ struct Mesh {
     std::vector<std::array<int32_t, 3>> corners;
     std::vector<size_t> kept;
     int collapsed = 0;
+    int repeated = 0; // triangles over the same three vertices as an earlier one, either winding
 };
 
 // count finite decimal numbers separated by commas.
@@ -239,25 +269,24 @@ void multiply(double into[3][3], const double by[3][3]) { // into = by x into
 // --up names the model's up axis, which becomes y: each choice a quarter or half turn, never a
 // mirror, so front faces stay front faces. --rotate X,Y,Z then turns it by those degrees about
 // x, y and z in that order, counter-clockwise seen from the axis's positive end.
+// The up axes, each with the turn that takes it to y; in the order of the file's declared axis
+// (x, y, z) and sign (+, -).
+const struct {
+    const char* name;
+    double turn[3][3];
+} Ups[] = {
+    {"x", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {"-x", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+    {"y", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},  {"-y", {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+    {"z", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, {"-z", {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+};
+constexpr int UpY = 2;
+
 int parseOrientation(const Arguments& args, ImportRequest& request) {
-    static const struct {
-        const char* name;
-        double turn[3][3];
-    } ups[] = {
-        {"y", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},  {"-y", {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
-        {"z", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, {"-z", {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
-        {"x", {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {"-x", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
-    };
     if (const std::string* up = args.value("up")) {
-        bool known = false;
-        for (const auto& u : ups)
-            if (*up == u.name) {
-                std::memcpy(request.turn, u.turn, sizeof u.turn);
-                known = true;
-            }
-        if (!known)
+        for (int u = 0; u < int(std::size(Ups)); u++)
+            if (*up == Ups[u].name) request.up = u;
+        if (request.up < 0)
             return fail(StatusUsage, "import", "--up needs y, -y, z, -z, x or -x, not " + *up);
-        request.turned = *up != "y";
     }
     if (const std::string* rotate = args.value("rotate")) {
         double degrees[3];
@@ -317,6 +346,14 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
     request.in = args.operands[0];
     request.out = args.operands[1];
     if (const std::string* normals = args.value("normals")) request.normals = *normals;
+    if (const std::string* report = args.value("report")) request.report = *report;
+    if (const std::string* views = args.value("views")) {
+        PictureFormat type;
+        if (!pictureFormatFor(*views, type) || type != PictureFormat::Png)
+            return fail(StatusUsage, name,
+                        "--views needs a picture whose name ends in .png, not " + shown(*views));
+        request.views = *views;
+    }
 
     Fit& fit = request.fit;
     if (args.has("box") && args.has("scale"))
@@ -353,8 +390,11 @@ int parseImportRequest(const Arguments& args, ImportRequest& request) {
 
 // The files the import writes: the model, and the normals when asked for.
 std::vector<std::string> outputsOf(const ImportRequest& request) {
-    if (request.normals.empty()) return {request.out};
-    return {request.out, request.normals};
+    std::vector<std::string> outputs = {request.out};
+    if (!request.normals.empty()) outputs.push_back(request.normals);
+    if (!request.report.empty()) outputs.push_back(request.report);
+    if (!request.views.empty()) outputs.push_back(request.views);
+    return outputs;
 }
 
 // The scene's triangles and materials, through the reading process; a scene with no triangle
@@ -386,16 +426,30 @@ int readInput(const ImportRequest& request, SceneData& scene) {
     return StatusOK;
 }
 
-// Every corner turned as --up and --rotate ask, before anything is measured.
-void orientScene(const ImportRequest& request, SceneData& scene) {
-    if (!request.turned) return;
-    const auto& m = request.turn;
+// Every corner turned as --up (or the up axis the file declares) and --rotate ask, before
+// anything is measured. Returns the up axis taken and where from, for the summary.
+std::string orientScene(const ImportRequest& request, SceneData& scene) {
+    int up = request.up;
+    std::string taken = "as --up names it";
+    if (up < 0 && scene.upAxis >= 0 && scene.upAxis <= 2) {
+        up = scene.upAxis * 2 + (scene.upSign < 0 ? 1 : 0);
+        taken = "as the file declares (--up overrides)";
+    } else if (up < 0) {
+        up = UpY;
+        taken = "as the file gives it: it declares none (--up names another)";
+    }
+    const std::string result = format("up axis %s, %s", Ups[up].name, taken.c_str());
+    double m[3][3];
+    std::memcpy(m, Ups[up].turn, sizeof m);
+    multiply(m, request.turn); // the up turn, then --rotate
+    if (up == UpY && !request.turned) return result;
     for (SourceTriangle& t : scene.triangles)
         for (Corner& c : t.corners) {
             const double p[3] = {c.position[0], c.position[1], c.position[2]};
             for (int r = 0; r < 3; r++)
                 c.position[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2];
         }
+    return result;
 }
 
 // A flat triangle's colour under the light: each channel times ambient + (1 - ambient) x the
@@ -487,6 +541,7 @@ int roundCorners(const ImportRequest& request, const SceneData& scene, const Pla
 int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, Mesh& mesh) {
     const Fit& fit = request.fit;
     std::map<std::array<int32_t, 3>, int32_t> index;
+    std::set<std::array<int32_t, 3>> drawn;
     for (size_t i = 0; i < rounded.corners.size(); i++) {
         std::array<int32_t, 3> ids;
         for (int c = 0; c < 3; c++) {
@@ -518,6 +573,14 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
             mesh.collapsed++;
             continue;
         }
+        // A second triangle over the same corners (a back-to-back pair where a thin part
+        // rounded flat, or a face given twice) draws nothing the first does not.
+        std::array<int32_t, 3> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        if (!drawn.insert(sorted).second) {
+            mesh.repeated++;
+            continue;
+        }
         mesh.corners.push_back(ids);
         mesh.kept.push_back(i);
     }
@@ -526,7 +589,7 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
 
 // Vertices used only by dropped triangles go too, keeping the order of the others.
 void dropUnusedVertices(Mesh& mesh) {
-    if (mesh.collapsed == 0) return;
+    if (mesh.collapsed == 0 && mesh.repeated == 0) return;
     std::vector<int32_t> renumber(mesh.points.size(), -1);
     std::vector<PolyPoint3D> used;
     for (auto& ids : mesh.corners)
@@ -541,6 +604,11 @@ void dropUnusedVertices(Mesh& mesh) {
 }
 
 void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
+    if (const int r = mesh.repeated)
+        note("import",
+             format("note: %d triangle%s of %s lay on the same corners as another when "
+                    "rounded and %s dropped",
+                    r, r == 1 ? "" : "s", shown(request.in).c_str(), r == 1 ? "was" : "were"));
     const int n = mesh.collapsed;
     if (n == 0) return;
     note("import",
@@ -550,12 +618,22 @@ void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
 }
 
 // The scene placed, rounded and merged into the model's vertices and triangles.
-int meshOf(const ImportRequest& request, const SceneData& scene, Placement& place, Mesh& mesh) {
+// With kept, the scene is placed as kept says instead of by its own bounds: a simplified scene
+// keeps the full mesh's scale and middle, so that it lies where the full mesh would.
+int meshOf(const ImportRequest& request, const SceneData& scene, Placement& place, Mesh& mesh,
+           const Placement* kept = nullptr) {
     place = Placement();
     mesh = Mesh();
     if (int status = placeModel(request, scene, place)) return status;
+    if (kept) place = *kept;
     RoundedCorners rounded;
     if (int status = roundCorners(request, scene, place, rounded)) return status;
+    if (kept)
+        for (int k = 0; k < 3; k++) rounded.extent[k] = kept->extent[k];
+    for (int k = 0; k < 3; k++) {
+        place.extent[k] = rounded.extent[k];
+        place.offset[k] = request.fit.box ? rounded.extent[k] / 2 : 0;
+    }
     if (int status = mergeVertices(request, rounded, mesh)) return status;
     dropUnusedVertices(mesh);
     return StatusOK;
@@ -566,12 +644,68 @@ bool fits(const ImportRequest& request, const Mesh& mesh) {
            mesh.points.size() <= size_t(ModelCapacity);
 }
 
+// The merged model's triangles in the scene's axes and units, undoing the placement: what the
+// likeness measure compares with the full mesh.
+TriangleSource shapeOf(const ImportRequest& request, const Placement& place, const Mesh& mesh) {
+    auto corners = std::make_shared<std::vector<std::array<std::array<double, 3>, 3>>>();
+    for (const auto& ids : mesh.corners) {
+        std::array<std::array<double, 3>, 3> t;
+        for (int c = 0; c < 3; c++) {
+            const PolyPoint3D& p = mesh.points[size_t(ids[size_t(c)])];
+            const int64_t w[3] = {p.X, -int64_t(p.Y), -int64_t(p.Z)};
+            for (int k = 0; k < 3; k++)
+                t[size_t(c)][size_t(k)] =
+                    request.fit.box ? double(w[k] + place.offset[k]) / place.scale + place.lo[k]
+                                    : double(w[k]) / place.scale;
+        }
+        corners->push_back(t);
+    }
+    TriangleSource shape;
+    shape.count = corners->size();
+    shape.corners = [corners](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = (*corners)[i][size_t(c)][size_t(k)];
+    };
+    return shape;
+}
+
+// A simplified model's vertices moved a unit at a time where it then draws closer to the full
+// mesh, within the full mesh's box (or the coordinate limit with --scale).
+int refineVertices(const ImportRequest& request, const Placement& full,
+                   const LikenessReference& reference, Mesh& mesh) {
+    GridModel grid;
+    for (const PolyPoint3D& p : mesh.points) grid.points.push_back({p.X, -p.Y, -p.Z});
+    for (const auto& ids : mesh.corners) grid.triangles.push_back(ids);
+    int32_t lo[3], hi[3];
+    for (int k = 0; k < 3; k++) {
+        // In a box the rounded model runs from -(E / 2) to E - E / 2; --scale keeps a margin
+        // under the coordinate limit, which no distance from the origin may reach.
+        lo[k] = request.fit.box ? -int32_t(full.offset[k]) : -CoordinateLimit / 2;
+        hi[k] = request.fit.box ? int32_t(full.extent[k] - full.offset[k]) : CoordinateLimit / 2;
+    }
+    const auto toSource = [&](const int32_t w[3], double out[3]) {
+        for (int k = 0; k < 3; k++)
+            out[k] = request.fit.box ? double(w[k] + full.offset[k]) / full.scale + full.lo[k]
+                                     : double(w[k]) / full.scale;
+    };
+    const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 6);
+    for (size_t v = 0; v < mesh.points.size(); v++) {
+        PolyPoint3D& p = mesh.points[v];
+        Z3D_SetVertex(grid.points[v][0], grid.points[v][1], -grid.points[v][2], p);
+        p.TX = p.X;
+        p.TY = p.Y;
+        p.TZ = p.Z;
+    }
+    return moves;
+}
+
 // A model over the triangle limit (256, or --max-triangles) or over 256 vertices after merging
-// is simplified from the scene's own triangles and merged again; while merging still leaves too
-// many, it is simplified again from the full scene to fewer triangles, in proportion to what
-// was over. The scene keeps the simplified triangles.
+// is simplified from the scene's own triangles: each way of reducing it is tried with the most
+// triangles that still fit once rounded and merged, and the one most alike to the full mesh
+// is kept. The scene keeps its triangles.
 int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& place, Mesh& mesh,
-                  Simplification& simplified) {
+                  const LikenessReference& reference, Simplification& simplified,
+                  std::vector<Attempt>& attempts) {
     if (fits(request, mesh)) return StatusOK;
     if (!request.maxGiven)
         note("import", format("note: %s has %zu vertices and %zu triangles after merging equal "
@@ -579,27 +713,47 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                               "(--max-triangles N asks for fewer)",
                               shown(request.in).c_str(), mesh.points.size(), mesh.corners.size(),
                               ModelCapacity));
-    const std::vector<SourceTriangle> full = scene.triangles;
-    const size_t merged = mesh.corners.size();
-    size_t target = std::min(request.maxTriangles, merged);
-    for (int attempt = 0; attempt < 16; attempt++) {
-        scene.triangles = full;
-        simplified = simplifyTriangles(scene.triangles, target);
-        if (scene.triangles.empty()) break;
-        if (int status = meshOf(request, scene, place, mesh)) return status;
-        if (fits(request, mesh) || target == 1) return StatusOK;
-        size_t next = target;
-        if (mesh.corners.size() > request.maxTriangles)
-            next = std::min(next, target * request.maxTriangles / mesh.corners.size());
-        if (mesh.points.size() > size_t(ModelCapacity))
-            next = std::min(next, target * size_t(ModelCapacity) / mesh.points.size());
-        target = std::max<size_t>(1, std::min(next, target - 1));
-    }
-    return fail(StatusDoesNotFit, "import",
-                format("%s does not fit %zu triangles and %d vertices even when simplified: "
-                       "%zu vertices and %zu triangles are left after merging",
-                       shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
-                       mesh.points.size(), mesh.corners.size()));
+    // Candidates are judged as drawn: their own box laid over the full mesh's, so that one that
+    // loses a part that reached the box's side shows it moved and scaled.
+    const Placement full = place;
+    const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
+        Rounded r;
+        SceneData tried;
+        tried.triangles = triangles;
+        Placement p;
+        Mesh m;
+        r.status = meshOf(request, tried, p, m, &full);
+        if (r.status) return r;
+        r.fits = fits(request, m) && !m.corners.empty();
+        r.triangles = m.corners.size();
+        r.vertices = m.points.size();
+        if (r.fits) r.shape = shapeOf(request, full, m);
+        return r;
+    };
+    // A part whose box is under one unit of the model across cannot show.
+    const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
+    // The import rounds (p - lo) x scale in a box, p x scale otherwise.
+    Grid grid;
+    grid.unit = 1 / (request.fit.box ? place.scale : request.fit.scale);
+    for (int k = 0; k < 3; k++) grid.origin[k] = request.fit.box ? place.lo[k] : 0;
+    FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest, grid,
+                                            round, reference);
+    if (choice.status) return choice.status;
+    attempts = choice.attempts;
+    if (!choice.found)
+        return fail(StatusDoesNotFit, "import",
+                    format("%s does not fit %zu triangles and %d vertices even when simplified: "
+                           "%zu vertices and %zu triangles are left after merging",
+                           shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
+                           mesh.points.size(), mesh.corners.size()));
+    simplified.before = scene.triangles.size();
+    simplified.strategy = strategyName(choice.kept.strategy);
+    simplified.onGrid = choice.kept.onGrid;
+    scene.triangles.swap(choice.triangles);
+    if (int status = meshOf(request, scene, place, mesh, &full)) return status;
+    simplified.after = mesh.corners.size();
+    simplified.moved = refineVertices(request, full, reference, mesh);
+    return StatusOK;
 }
 
 // A model holds at most 256 vertices and 256 triangles, and at least one triangle.
@@ -772,8 +926,10 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
         // Corners 2 and 3 change places: counter-clockwise in the modeller's view is
         // clockwise on the engine's screen, whose rows grow downward.
         Z3D_SetDeltaList(mesh.corners[n][0], mesh.corners[n][2], mesh.corners[n][1], tri);
-        Z3D_SetColor(material ? material->colour : rgb565FromUnit(0.6, 0.6, 0.6), tri);
-        if (material && !material->texture.empty()) {
+        Z3D_SetColor(material ? (material->flat ? material->flatColour : material->colour)
+                              : rgb565FromUnit(NeutralGrey, NeutralGrey, NeutralGrey),
+                     tri);
+        if (material && !material->texture.empty() && !material->flat) {
             if (!t.hasUv) {
                 flatForLackOfUv++;
             } else {
@@ -800,6 +956,11 @@ int buildModel(const ImportRequest& request, SceneData& scene, const Mesh& mesh,
     Model3D& h = model.header;
     h.PointCount = int32_t(model.points.size());
     h.PolyCount = int32_t(model.triangles.size());
+    // Each axis at a stage of its own, X, Y, Z in turn, so that setting the angles alone turns
+    // the model.
+    h.RotXStage = 1;
+    h.RotYStage = 2;
+    h.RotZStage = 3;
     h.CenterX = 160;
     h.CenterY = 120;
     h.DepthSort = 1;
@@ -821,10 +982,10 @@ std::vector<std::string> filesRead(const ImportRequest& request, const SceneData
 }
 
 // Every output at once, or none: the embedded pictures as raw textures beside the model, the
-// list with the names --add-textures adds, the normals when asked for, and the model. None may
-// be a file the import read.
+// list with the names --add-textures adds, the normals, the report and the silhouettes when
+// asked for, and the model. None may be a file the import read.
 int writeOutputs(const ImportRequest& request, const SceneData& scene, const TexturePlan& plan,
-                 const ModelData& model) {
+                 const ModelData& model, const std::string& report, const std::string& views) {
     const std::vector<uint8_t> bytes = modelBytes(model);
     std::vector<OutputFile> outputs = {{request.out, std::string(bytes.begin(), bytes.end())}};
     if (!request.normals.empty()) {
@@ -833,6 +994,8 @@ int writeOutputs(const ImportRequest& request, const SceneData& scene, const Tex
         outputs.push_back(
             {request.normals, std::string(data, normals.size() * sizeof(CullVector3D))});
     }
+    if (!request.report.empty()) outputs.push_back({request.report, report});
+    if (!request.views.empty()) outputs.push_back({request.views, views});
     std::vector<std::string> added;
     for (const EmbeddedTexture& e : plan.embedded) {
         const std::vector<unsigned char> raw = rawTextureBytes(e.texels);
@@ -865,13 +1028,12 @@ int writeOutputs(const ImportRequest& request, const SceneData& scene, const Tex
 
 // One line on standard output: the counts, the stored bounds and the scale.
 void printSummary(const ImportRequest& request, const ModelData& model, const Placement& place,
-                  const Simplification& simplified) {
+                  const Simplification& simplified, const Likeness& likeness) {
     if (simplified.before > 0)
-        std::printf("%s: simplified from %zu to %zu triangles%s, moving the surface by up to "
-                    "%.2f %% of the model's size (%.2f units of the model)\n",
+        std::printf("%s: simplified from %zu to %zu triangles, %s%s, %d vertex moves of a unit\n",
                     shown(request.in).c_str(), simplified.before, simplified.after,
-                    simplified.sloppy ? " (joining parts)" : "", simplified.error * 100,
-                    simplified.error * simplified.size * place.scale);
+                    simplified.strategy, simplified.onGrid ? " on the model's grid" : "",
+                    simplified.moved);
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];
@@ -888,6 +1050,56 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
                 shown(request.out).c_str(), model.header.PointCount, model.header.PolyCount,
                 textured, bl[0], bh[0], bl[1], bh[1], bl[2], bh[2], place.scale,
                 shown(request.in).c_str());
+    std::printf("%s: likeness %.3f, the silhouette overlap with the full mesh in its worst view "
+                "(%s) of %zu\n",
+                shown(request.out).c_str(), likeness.worst, likeness.worstView,
+                likeness.views.size());
+}
+
+// --views OUT.png: for each view from left to right, the full mesh's silhouette above the
+// model's, white on black, with grey where the model covers what the full mesh does not.
+std::string viewsPicture(const LikenessReference& reference, const TriangleSource& model) {
+    const size_t count = likenessViews().size();
+    const int side = reference.side();
+    const int width = side * int(count), height = side * 2;
+    std::vector<unsigned char> grey(size_t(width) * size_t(height), 0);
+    for (size_t v = 0; v < count; v++) {
+        const Silhouette full = reference.full(v), drawn = reference.draw(model, v);
+        for (int y = 0; y < side; y++)
+            for (int x = 0; x < side; x++) {
+                const size_t i = size_t(y) * size_t(side) + size_t(x);
+                const size_t column = v * size_t(side) + size_t(x);
+                grey[size_t(y) * size_t(width) + column] = full.covered[i] ? 255 : 0;
+                grey[size_t(y + side) * size_t(width) + column] =
+                    drawn.covered[i] ? (full.covered[i] ? 255 : 128) : 0;
+            }
+    }
+    std::vector<unsigned char> rgb(grey.size() * 3), png;
+    for (size_t i = 0; i < grey.size(); i++) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = grey[i];
+    encodePicture(PictureFormat::Png, width, height, 3, rgb.data(), png);
+    return std::string(png.begin(), png.end());
+}
+
+// --report FILE: the likeness view by view, and what each way of simplifying came to.
+std::string reportText(const ImportRequest& request, const Simplification& simplified,
+                       const Likeness& likeness, const std::vector<Attempt>& attempts,
+                       const ModelData& model) {
+    std::string text = "input " + shown(request.in) + "\noutput " + shown(request.out) + "\n";
+    text += format("triangles %d\nvertices %d\n", model.header.PolyCount, model.header.PointCount);
+    if (simplified.before > 0)
+        text += format("simplified from %zu, %s\n", simplified.before, simplified.strategy);
+    for (const ViewLikeness& v : likeness.views)
+        text += format("view %s %.4f\n", v.view, v.overlap);
+    text += format("worst %.4f %s\n", likeness.worst, likeness.worstView);
+    for (const Attempt& a : attempts)
+        if (a.fits)
+            text += format("tried %s%s: %zu triangles, worst %.4f (%s)\n", strategyName(a.strategy),
+                           a.onGrid ? " on the grid" : "", a.triangles, a.likeness.worst,
+                           a.likeness.worstView);
+        else
+            text += format("tried %s%s: does not fit\n", strategyName(a.strategy),
+                           a.onGrid ? " on the grid" : "");
+    return text;
 }
 
 } // namespace
@@ -896,8 +1108,9 @@ int runImport(int argc, char** argv, int first) {
     Arguments args;
     int status = StatusOK;
     if (!startCommand(argc, argv, first, "import",
-                      {"box", "scale", "textures", "normals", "max-triangles", "max-memory",
-                       "max-file-size", "max-cpu-seconds", "up", "rotate", "light", "ambient"},
+                      {"box", "scale", "textures", "normals", "report", "views", "max-triangles",
+                       "max-memory", "max-file-size", "max-cpu-seconds", "up", "rotate", "light",
+                       "ambient"},
                       {"allow-outside", "add-textures"}, ImportHelp, ImportStatuses, args, status))
         return status;
     ImportRequest request;
@@ -909,19 +1122,32 @@ int runImport(int argc, char** argv, int first) {
     SceneData scene;
     if ((status = readInput(request, scene))) return status;
     chargeCpuSeconds(scene.readCpuSeconds); // one CPU-time limit for the file in all
-    orientScene(request, scene);
+    const std::string upAxis = orientScene(request, scene);
     Placement place;
     Mesh mesh;
     if ((status = meshOf(request, scene, place, mesh))) return status;
+    // The full mesh's silhouettes, drawn before simplifying replaces its triangles.
+    // The full mesh's silhouettes, drawn before simplifying replaces its triangles, one pixel
+    // for each unit of the model.
+    const LikenessReference reference(shapeOfTriangles(scene.triangles), place.scale);
+    const Placement fullPlace = place;
     Simplification simplified;
-    if ((status = simplifyToFit(request, scene, place, mesh, simplified))) return status;
+    std::vector<Attempt> attempts;
+    if ((status = simplifyToFit(request, scene, place, mesh, reference, simplified, attempts)))
+        return status;
     noteCollapsed(request, mesh);
     if ((status = checkCounts(request, mesh))) return status;
+    const Likeness likeness = reference.score(shapeOf(request, fullPlace, mesh));
+    settleTextures(request.in, request.haveList ? &request.list : nullptr, scene, mesh.kept);
     ModelData model;
     TexturePlan textures;
     if ((status = buildModel(request, scene, mesh, model, textures))) return status;
-    if ((status = writeOutputs(request, scene, textures, model))) return status;
-    printSummary(request, model, place, simplified);
+    const std::string report = reportText(request, simplified, likeness, attempts, model);
+    const std::string views =
+        request.views.empty() ? "" : viewsPicture(reference, shapeOf(request, fullPlace, mesh));
+    if ((status = writeOutputs(request, scene, textures, model, report, views))) return status;
+    std::printf("%s: %s\n", shown(request.in).c_str(), upAxis.c_str());
+    printSummary(request, model, place, simplified, likeness);
     return StatusOK;
 }
 

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -399,6 +400,10 @@ class GateFiles : public Assimp::IOSystem {
     mutable std::string overLimit;
     // The names of the files the library opened to read, in order, each once.
     std::vector<std::string> opened;
+    // While quiet, a refusal is kept here instead of becoming a note: the import notes the
+    // pictures it could not read itself, once each.
+    bool quiet = false;
+    mutable std::string refusal;
 
     // What the user is told of the files refused: the first of each kind. Importers try a
     // reference under several names (with and without the folder, say), so one note a kind
@@ -455,6 +460,10 @@ class GateFiles : public Assimp::IOSystem {
     mutable std::string noted_[NoteKinds];
 
     void noteOnce(NoteKind kind, const std::string& text) const {
+        if (quiet) {
+            refusal = text;
+            return;
+        }
         if (noted_[kind].empty()) noted_[kind] = text;
     }
 
@@ -620,6 +629,66 @@ std::string fileHead(const std::string& in, uint64_t& size) {
     return head;
 }
 
+// The up axis in the scene's metadata ("UpAxis" 0..2 and "UpAxisSign" +-1, as the library
+// reports them for FBX); formats whose importer turns the scene itself report none.
+void declaredUp(const aiScene* scene, SceneData& data) {
+    int32_t axis = -1, sign = 1;
+    if (scene->mMetaData && scene->mMetaData->Get("UpAxis", axis) && axis >= 0 && axis <= 2) {
+        if (!scene->mMetaData->Get("UpAxisSign", sign)) sign = 1;
+        data.upAxis = axis;
+        data.upSign = sign < 0 ? -1 : 1;
+    }
+}
+
+// Whether a material's picture can be drawn: the embedded one, or the file it names (relative
+// to the model's folder, '\\' read as '/'), opened through the same gate as the model's own
+// files and decoded here, within the reading process's limits. Sets the picture's mean colour.
+void checkPicture(GateFiles& files, const std::string& in, Material& material) {
+    if (material.texture.empty()) return;
+    std::string bytes = material.embedded;
+    if (bytes.empty()) {
+        std::string name = material.texture;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const size_t slash = in.rfind('/');
+        if (name[0] != '/' && slash != std::string::npos) name = in.substr(0, slash + 1) + name;
+        files.quiet = true;
+        files.refusal.clear();
+        Assimp::IOStream* stream = files.Open(name.c_str(), "rb");
+        files.quiet = false;
+        if (!stream) {
+            // "refers to NAME, which cannot be opened: ..." without the name, which the note
+            // gives.
+            const std::string& why = files.refusal;
+            const size_t comma = why.find(", ");
+            std::string reason = comma == std::string::npos ? "" : why.substr(comma + 2);
+            if (reason.rfind("which ", 0) == 0) reason = "it " + reason.substr(6);
+            material.pictureProblem = reason.empty() ? "it cannot be opened" : reason;
+            return;
+        }
+        bytes.resize(stream->FileSize());
+        if (!bytes.empty() && stream->Read(&bytes[0], 1, bytes.size()) != bytes.size())
+            bytes.clear();
+        files.Close(stream);
+    }
+    Picture picture;
+    std::string error;
+    if (bytes.empty() || !decodePicture(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        bytes.size(), picture, error)) {
+        material.pictureProblem = bytes.empty() ? "it is empty" : "it cannot be decoded: " + error;
+        return;
+    }
+    double sum[3] = {0, 0, 0}, count = 0;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        if (picture.hasAlpha && picture.rgba[i + 3] < 128) continue;
+        for (int k = 0; k < 3; k++) sum[k] += picture.rgba[i + size_t(k)];
+        count++;
+    }
+    material.pictureRead = true;
+    material.pictureMean =
+        count > 0 ? rgb565FromUnit(sum[0] / count / 255, sum[1] / count / 255, sum[2] / count / 255)
+                  : 0;
+}
+
 // One file through the library, as the answer to send back.
 std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std::string& in,
                         const ReadLimits& limits) {
@@ -653,15 +722,23 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     append(answer, uint8_t(AnswerScene));
     appendNotes(answer, files.notes());
     append(answer, int32_t(data.skippedFaces));
+    declaredUp(scene, data);
+    append(answer, data.upAxis);
+    append(answer, data.upSign);
     append(answer, uint64_t(data.triangles.size()));
     answer.append(reinterpret_cast<const char*>(data.triangles.data()),
                   data.triangles.size() * sizeof(SourceTriangle));
     append(answer, uint32_t(scene->mNumMaterials));
     for (unsigned m = 0; m < scene->mNumMaterials; m++) {
         Material material = readMaterial(scene->mMaterials[m]);
+        material.embedded = embeddedPicture(scene, material.texture);
+        checkPicture(files, in, material);
         append(answer, material.colour);
         appendText(answer, material.texture);
-        appendText(answer, embeddedPicture(scene, material.texture));
+        appendText(answer, material.embedded);
+        append(answer, uint8_t(material.pictureRead));
+        append(answer, material.pictureMean);
+        appendText(answer, material.pictureProblem);
     }
     append(answer, uint32_t(files.opened.size()));
     for (const std::string& name : files.opened) appendText(answer, name);
@@ -697,8 +774,36 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
 struct ReadingProcess {
     pid_t pid = -1;
     int fd = -1;
+    int said = -1; // a memory file that holds what the process writes to standard error
 };
 ReadingProcess reading;
+
+// What the library wrote to standard error while reading (its assertion failures, say), as
+// notes: each line escaped like every name, at most a few of them. The file is emptied for the
+// next read; the process appends to it, so it writes from the start again.
+void libraryNotes(std::vector<std::string>& notes) {
+    if (reading.said < 0) return;
+    constexpr size_t MaxBytes = 16 << 10;
+    constexpr int MaxLines = 8;
+    std::string text(MaxBytes, '\0');
+    ssize_t got = pread(reading.said, &text[0], MaxBytes, 0);
+    text.resize(got > 0 ? size_t(got) : 0);
+    if (ftruncate(reading.said, 0) != 0) {}
+    int lines = 0, more = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (lines < MaxLines)
+            notes.push_back("note: the import library says: " + shown(line));
+        else
+            more++;
+        lines++;
+    }
+    if (more > 0) notes.push_back(format("note: the import library said %d lines more", more));
+}
 
 // Ends the reading process, if there is one, and waits for it; the usage it took lands in
 // used, its wait status in status.
@@ -708,6 +813,7 @@ void endReading(int& status, rusage& used) {
     if (reading.pid < 0) return;
     close(reading.fd);
     while (wait4(reading.pid, &status, 0, &used) < 0 && errno == EINTR) {}
+    if (reading.said >= 0) close(reading.said);
     reading = {};
 }
 
@@ -725,6 +831,9 @@ bool startReading(std::string& error) {
         error = std::string("cannot start the reader: ") + std::strerror(errno);
         return false;
     }
+    // The library's own messages go to a file of ours, to be shown as notes.
+    const int said = memfd_create("ostra-reader-messages", MFD_CLOEXEC);
+    if (said >= 0) fcntl(said, F_SETFL, fcntl(said, F_GETFL) | O_APPEND);
     static const bool registered = std::atexit(endReadingAtExit) == 0;
     (void)registered;
     std::fflush(nullptr); // nothing buffered is written twice
@@ -733,14 +842,16 @@ bool startReading(std::string& error) {
     if (child < 0) {
         error = std::string("cannot start the reader: ") + std::strerror(errno);
         close(fds[0]), close(fds[1]);
+        if (said >= 0) close(said);
         return false;
     }
     if (child == 0) {
         close(fds[0]);
+        if (said >= 0) dup2(said, STDERR_FILENO);
         serveReads(fds[1], parent);
     }
     close(fds[1]);
-    reading = {child, fds[0]};
+    reading = {child, fds[0], said};
     return true;
 }
 
@@ -812,8 +923,11 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     bool timedOut = false;
     const int64_t deadline = nowMs() + (int64_t(limits.maxCpuSeconds) * 4 + 10) * 1000;
     if (!sendMessage(reading.fd, requestText(in, limits)) ||
-        !readMessage(reading.fd, answer, deadline, timedOut))
+        !readMessage(reading.fd, answer, deadline, timedOut)) {
+        libraryNotes(notes);
         return readingLost(limits, timedOut, error);
+    }
+    libraryNotes(notes);
     Reader r{answer};
     uint8_t kind = AnswerUnreadable;
     uint32_t noteCount = 0;
@@ -830,8 +944,8 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     int32_t skipped = 0;
     uint64_t triangles = 0;
     uint32_t materials = 0;
-    ok = ok && r.value(skipped) && r.value(triangles) &&
-         triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
+    ok = ok && r.value(skipped) && r.value(data.upAxis) && r.value(data.upSign) &&
+         r.value(triangles) && triangles <= (answer.size() - r.at) / sizeof(SourceTriangle);
     if (ok) {
         data.skippedFaces = skipped;
         data.triangles.resize(size_t(triangles));
@@ -840,7 +954,11 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
     }
     for (uint32_t m = 0; ok && m < materials; m++) {
         Material material;
-        ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded);
+        uint8_t pictureRead = 0;
+        ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded) &&
+             r.value(pictureRead) && r.value(material.pictureMean) &&
+             r.text(material.pictureProblem);
+        material.pictureRead = pictureRead != 0;
         data.materials.push_back(material);
     }
     uint32_t readCount = 0;

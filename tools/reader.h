@@ -31,6 +31,16 @@ struct Material {
     // A picture that the file carries inside it (glTF and glb, FBX, ...), as the bytes of a
     // picture file (PNG, JPEG, ...); empty when the texture names a file of its own.
     std::string embedded;
+    // Whether the reading process found and decoded the texture's picture (the embedded one,
+    // or the file it names beside the model), its mean colour when it did (RGB565, of its
+    // opaque pixels), and why not when it did not.
+    bool pictureRead = false;
+    uint16_t pictureMean = 0;
+    std::string pictureProblem;
+    // Set by the import: the material's triangles are filled flat with this colour although
+    // it has a texture (its picture cannot be read, or it lost its slot).
+    bool flat = false;
+    uint16_t flatColour = 0;
 };
 
 // What the import takes from a scene: its triangles, its materials and the faces it skipped.
@@ -42,6 +52,9 @@ struct SceneData {
     // pictures), as it named them: inputs, which no output may replace.
     std::vector<std::string> read;
     double readCpuSeconds = 0; // the CPU time the reading process spent on the file
+    // The up axis the file declares where the library reports it: 0, 1, 2 for x, y, z and its
+    // sign; -1 when it declares none.
+    int32_t upAxis = -1, upSign = 1;
 };
 
 struct ReadLimits {

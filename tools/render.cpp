@@ -28,7 +28,8 @@ const char* const RenderHelp =
     "Options (the header's values are the defaults where named):\n"
     "  --angles X,Y,Z      angles in whole degrees, 0..359 (header)\n"
     "  --stages X,Y,Z      stage of each axis: 1, 2 or 3 turns at that stage, 0 not at all\n"
-    "                      (header)\n"
+    "                      (header; with --angles on a model whose stages are all 0,\n"
+    "                      1,2,3 with a note)\n"
     "  --center X,Y        the pixel of the model's origin, 0..319, 0..239 (160,120)\n"
     "  --lens FACTOR       turns the lens on: points pulled towards the centre by one pixel\n"
     "                      per FACTOR units of depth, FACTOR 1..1000 (off)\n"
@@ -182,6 +183,14 @@ int prepareModel(const RenderRequest& r, ModelData& model) {
         h.RotXStage = int32_t(r.stages[0]);
         h.RotYStage = int32_t(r.stages[1]);
         h.RotZStage = int32_t(r.stages[2]);
+    } else if (!r.angles.empty() && h.RotXStage == 0 && h.RotYStage == 0 && h.RotZStage == 0) {
+        // Angles on a model that turns about no axis would change nothing.
+        h.RotXStage = 1;
+        h.RotYStage = 2;
+        h.RotZStage = 3;
+        note(name, "note: " + shown(r.in) +
+                       " turns about no axis (all stages 0); --angles turns it about X, Y and Z "
+                       "in that order (--stages chooses)");
     }
     h.CenterX = int32_t(r.center[0]);
     h.CenterY = int32_t(r.center[1]);

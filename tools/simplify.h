@@ -1,11 +1,10 @@
-// Fewer triangles for a model that does not fit: the import's triangles reduced by the
-// simplifier of the meshoptimizer library, which collapses edges where the shape changes least
-// and keeps the silhouette, texture seams, material borders and open borders in place.
+// The triangles of a modeller's file as the import reads them, and what simplifying them did.
+// The simplifying itself lives in shape/: the parts of a mesh (parts.h), the ways of reducing
+// it (strategies.h) and the choice among them by likeness (fit.h).
 #ifndef OSTRA_TOOL_SIMPLIFY_H
 #define OSTRA_TOOL_SIMPLIFY_H
 
 #include <cstddef>
-#include <vector>
 
 namespace ostra {
 
@@ -24,19 +23,10 @@ struct SourceTriangle {
 
 struct Simplification {
     size_t before = 0, after = 0; // triangles given and kept
-    double error = 0;             // the simplifier's own measure of how far the surface moved, as a
-                                  // fraction of the model's size (0.01 is 1 %)
-    double size = 0;              // that size, in the triangles' units
-    bool sloppy = false;          // the simplifier that keeps the surface whole stopped above the
-                                  // target, and the one that may join separate parts went on
+    const char* strategy = "";    // the way of reducing that was kept (shape/strategies.h)
+    bool onGrid = false;          // on the full mesh rounded to the model's units first
+    int moved = 0;                // vertex moves of a unit that brought it closer
 };
-
-// Reduces triangles to at most target of them (target >= 1), keeping each kept corner's
-// position, picture coordinate and material as they were. Corners are one vertex where all
-// three agree exactly; where only the positions agree, the edge between them is a seam that the
-// simplifier keeps. Triangles left with a repeated corner are dropped. The triangles keep
-// their winding.
-Simplification simplifyTriangles(std::vector<SourceTriangle>& triangles, size_t target);
 
 } // namespace ostra
 

@@ -194,6 +194,51 @@ inline IndexedMesh lobedSphere(int frequency, double lobes) {
     return mesh;
 }
 
+// A tube open at both ends: a cylinder of radius r around the line from a to b, cut into
+// sides segments round and rings along, 2 x sides x rings triangles facing outwards.
+inline IndexedMesh tube(const std::array<double, 3>& a, const std::array<double, 3>& b, double r,
+                        int sides, int rings) {
+    const double pi = std::acos(-1.0);
+    double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (double& c : d) c /= length;
+    // Two directions square to the axis and to each other.
+    double u[3] = {-d[1], d[0], 0};
+    if (std::fabs(d[2]) > 0.9) u[0] = 1, u[1] = 0, u[2] = 0;
+    const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u) c /= ul;
+    const double v[3] = {d[1] * u[2] - d[2] * u[1], d[2] * u[0] - d[0] * u[2],
+                         d[0] * u[1] - d[1] * u[0]};
+    IndexedMesh mesh;
+    for (int ring = 0; ring <= rings; ring++)
+        for (int side = 0; side < sides; side++) {
+            const double t = double(ring) / rings, angle = 2 * pi * side / sides;
+            std::array<double, 3> p;
+            for (int k = 0; k < 3; k++)
+                p[size_t(k)] = a[size_t(k)] + (b[size_t(k)] - a[size_t(k)]) * t +
+                               r * (std::cos(angle) * u[k] + std::sin(angle) * v[k]);
+            mesh.points.push_back(p);
+        }
+    for (int ring = 0; ring < rings; ring++)
+        for (int side = 0; side < sides; side++) {
+            const int p00 = ring * sides + side, p01 = ring * sides + (side + 1) % sides;
+            const int p10 = p00 + sides, p11 = p01 + sides;
+            mesh.faces.push_back({p00, p01, p11});
+            mesh.faces.push_back({p00, p11, p10});
+        }
+    return mesh;
+}
+
+// One mesh after the other, as separate parts of one model.
+inline void appendMesh(IndexedMesh& into, const IndexedMesh& part,
+                       const std::array<double, 3>& offset = {0, 0, 0}) {
+    const int first = int(into.points.size());
+    for (const auto& p : part.points)
+        into.points.push_back({p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]});
+    for (const auto& f : part.faces)
+        into.faces.push_back({f[0] + first, f[1] + first, f[2] + first});
+}
+
 inline std::string objOf(const IndexedMesh& mesh) {
     std::string obj;
     char line[128];

@@ -53,6 +53,7 @@ class Import : public ToolTest {
     void writeCuboid() const {
         writeText("cuboid.obj", cuboidObj());
         writeText("cuboid.mtl", cuboidMtl());
+        writePicture("textures/brick.png");
     }
     Position position(const Bytes& model, int index) const {
         size_t at = vertexOffset(index);
@@ -101,7 +102,14 @@ TEST_F(Import, FitsTheCuboidIntoTheBoxAndKeepsItsMaterials) {
         ASSERT_EQ(m.size(), 60u + 24 * 8 + 48 * 12) << "36 corners merge into 8 vertices";
         EXPECT_EQ(le32(m, 0), 8);
         EXPECT_EQ(le32(m, 4), 12);
-        for (size_t offset = 8; offset < 44; offset += 4) EXPECT_EQ(le32(m, offset), 0) << offset;
+        // Each axis at a stage of its own, X, Y, Z, so that angles alone turn the model; no
+        // angle and nothing reserved.
+        for (size_t offset = 8; offset < 44; offset += 4)
+            EXPECT_EQ(le32(m, offset), offset == 8    ? 1
+                                       : offset == 16 ? 2
+                                       : offset == 24 ? 3
+                                                      : 0)
+                << offset;
         EXPECT_EQ(le32(m, 44), 160); // CenterX
         EXPECT_EQ(le32(m, 48), 120); // CenterY
         EXPECT_EQ(le32(m, 52), 1);   // DepthSort
@@ -248,6 +256,7 @@ TEST_F(Import, TextureCoordinatesTakeNoiseAtTheEdgesAsWholeNumbers) {
     }
     writeText("cube.obj", obj);
     writeText("cube.mtl", "newmtl brick\nKd 1 1 1\nmap_Kd brick.png\n");
+    writePicture("brick.png");
     ToolRun r = run({"import", path("cube.obj"), path("cube.vxm")});
     ASSERT_EQ(r.status, Done) << r.err;
     const Bytes m = readBytes("cube.vxm");
@@ -514,6 +523,121 @@ TEST_F(Import, KeepsTheOldModelWhenTheNormalsCannotBeWritten) {
         run({"import", path("cuboid.obj"), path("out.vxm"), "--normals", path("missing/c.nrm")});
     EXPECT_EQ(r.status, CannotWrite) << r.err;
     EXPECT_EQ(readText("out.vxm"), "old");
+}
+
+TEST_F(Import, MaterialsWhosePictureCannotBeReadAreFilledFlat) {
+    // The cuboid's brick picture missing, then unreadable; a black material's missing too.
+    struct Case {
+        std::string picture; // what textures/brick.png holds; "" for no file
+        const char* kd;
+        uint16_t colour;
+        const char* why;
+    };
+    // 0.6 grey: 18.6, 37.8 and 18.6 levels, so 19, 38, 19: 19 x 2048 + 38 x 32 + 19.
+    const Case cases[] = {
+        {"", "1 1 1", 0xFFFF, "it cannot be opened"},
+        {"no picture at all", "1 1 1", 0xFFFF, "it cannot be decoded"},
+        {"", "0 0 0", 19 * 2048 + 38 * 32 + 19, "it cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        writeText("cuboid.obj", cuboidObj());
+        writeText("cuboid.mtl", "newmtl red\nKd 1 0 0\n\nnewmtl slate\nKd 0.2 0.4 0.6\n\n"
+                                "newmtl brick\nKd " +
+                                    std::string(c.kd) + "\nmap_Kd textures/brick.png\n");
+        std::filesystem::remove_all(path("textures"));
+        if (!c.picture.empty()) {
+            std::filesystem::create_directories(path("textures"));
+            writeText("textures/brick.png", c.picture);
+        }
+        ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm")});
+        ASSERT_EQ(r.status, Done) << r.err;
+        const std::string noteText =
+            "the picture textures/brick.png of its textures cannot be read (";
+        const size_t at = r.err.find(noteText);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(noteText, at + 1), std::string::npos) << "one note: " << r.err;
+        EXPECT_NE(r.err.find(c.why, at), std::string::npos) << r.err;
+        const Bytes m = readBytes("c.vxm");
+        for (int i = 0; i < 12; i++) {
+            EXPECT_EQ(le32(m, triangleOffset(m, i) + 36), 0) << "flat, triangle " << i;
+            const uint16_t want = cuboidColour(CuboidFaces[i].material) == 0xFFFF
+                                      ? c.colour
+                                      : cuboidColour(CuboidFaces[i].material);
+            EXPECT_EQ(le16(m, triangleOffset(m, i) + 40), want) << i;
+        }
+        // Drawn, the front face shows its colour instead of an empty texture slot.
+        r = run({"render", path("c.vxm"), path("view.png")});
+        ASSERT_EQ(r.status, Done) << r.err;
+        const Picture view = readPng("view.png");
+        EXPECT_TRUE(std::vector<int>(view.at(160, 120), view.at(160, 120) + 3) ==
+                    expanded(c.colour))
+            << c.kd;
+    }
+}
+
+TEST_F(Import, OverSixtyFourTexturesTheLeastUsedTakeTheirPicturesMeanColour) {
+    // An 8 x 8 grid of squares, each square its own material and picture (64 textures, two
+    // triangles each), and 6 lone triangles apart, each with a picture of its own (one
+    // triangle each): 70 textures, and the lone ones are the least used.
+    std::string obj = "mtllib many.mtl\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n", mtl;
+    for (int y = 0; y <= 8; y++)
+        for (int x = 0; x <= 8; x++)
+            obj += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+    auto colourOf = [](int k) { return std::array<int, 3>{k * 3, 255 - k * 3, 100}; };
+    for (int k = 0; k < 70; k++) {
+        const std::string name = "p" + std::to_string(k);
+        const auto c = colourOf(k);
+        Bytes pixels(12);
+        for (size_t i = 0; i < pixels.size(); i++) pixels[i] = uint8_t(c[i % 3]);
+        writePng(name + ".png", 2, 2, 3, pixels);
+        mtl += "newmtl " + name + "\nKd 1 1 1\nmap_Kd " + name + ".png\n";
+    }
+    for (int k = 0; k < 64; k++) {
+        const int x = k % 8, y = k / 8, a = y * 9 + x + 1;
+        obj += "usemtl p" + std::to_string(k) + "\n";
+        obj += "f " + std::to_string(a) + "/1 " + std::to_string(a + 1) + "/2 " +
+               std::to_string(a + 10) + "/3\n";
+        obj += "f " + std::to_string(a) + "/1 " + std::to_string(a + 10) + "/3 " +
+               std::to_string(a + 9) + "/4\n";
+    }
+    for (int k = 0; k < 6; k++) {
+        obj += "v " + std::to_string(10 + k) + " 0 0\nv " + std::to_string(11 + k) + " 0 0\nv " +
+               std::to_string(10 + k) + " 1 0\n";
+        const int a = 81 + k * 3 + 1;
+        obj += "usemtl p" + std::to_string(64 + k) + "\nf " + std::to_string(a) + "/1 " +
+               std::to_string(a + 1) + "/2 " + std::to_string(a + 2) + "/4\n";
+    }
+    writeText("many.obj", obj);
+    writeText("many.mtl", mtl);
+    ToolRun r = run({"import", path("many.obj"), path("many.vxm"), "--box", "160"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_NE(
+        r.err.find("uses 70 textures, more than the 64 slots; the 6 least used (6 triangles)"),
+        std::string::npos)
+        << r.err;
+    const Bytes m = readBytes("many.vxm");
+    ASSERT_EQ(le32(m, 4), 134);
+    int textured = 0;
+    std::vector<uint16_t> flat;
+    for (int i = 0; i < 134; i++) {
+        const size_t t = triangleOffset(m, i);
+        if (le32(m, t + 36) == 1) {
+            textured++;
+            EXPECT_LT(le32(m, t + 44), 64);
+        } else {
+            flat.push_back(le16(m, t + 40));
+        }
+    }
+    EXPECT_EQ(textured, 128);
+    // The lone triangles in their pictures' colours, each channel to its nearest level.
+    ASSERT_EQ(flat.size(), 6u);
+    for (int k = 0; k < 6; k++) {
+        const auto c = colourOf(64 + k);
+        const uint16_t want =
+            uint16_t(std::lround(c[0] * 31 / 255.0) << 11 | std::lround(c[1] * 63 / 255.0) << 5 |
+                     std::lround(c[2] * 31 / 255.0));
+        EXPECT_EQ(flat[size_t(k)], want) << k;
+    }
 }
 
 } // namespace

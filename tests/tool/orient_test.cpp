@@ -170,6 +170,7 @@ TEST_F(Orient, LightShadesEachFlatFaceByItsAngle) {
     // Textured triangles keep their material's colour and their texels.
     writeText("cuboid.obj", cuboidObj());
     writeText("cuboid.mtl", cuboidMtl());
+    writePicture("textures/brick.png");
     ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm"), "--light", "0,0,-1"});
     ASSERT_EQ(r.status, Done) << r.err;
     const Bytes m = readBytes("c.vxm");
@@ -210,6 +211,58 @@ TEST_F(Orient, RefusesBadTurnsAndLights) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(exists("out.vxm")) << c.message;
     }
+}
+
+TEST_F(Orient, TakesTheUpAxisTheFileDeclares) {
+    // A text FBX whose settings make z the up axis: two triangles reaching 9 up z, 4 along x
+    // and 1 along y.
+    const std::string fbx =
+        "; FBX 7.4.0 project file\n"
+        "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+        "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+        "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",2\n"
+        "\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+        "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",1\n"
+        "\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", \"\",-1\n"
+        "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n"
+        "\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", \"\",1\n\t}\n}\n"
+        "Objects:  {\n\tGeometry: 100, \"Geometry::tri\", \"Mesh\" {\n"
+        "\t\tVertices: *12 {\n\t\t\ta: 0,0,0,4,0,0,0,1,0,0,0,9\n\t\t}\n"
+        "\t\tPolygonVertexIndex: *6 {\n\t\t\ta: 0,1,-3,0,2,-4\n\t\t}\n\t}\n"
+        "\tModel: 200, \"Model::tri\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
+        "Connections:  {\n\tC: \"OO\",100,200\n\tC: \"OO\",200,0\n}\n";
+    writeText("z.fbx", fbx);
+    struct Case {
+        std::vector<std::string> options;
+        const char* said;
+        int tallAxis; // 0..2: the stored axis that takes the 9 units
+    };
+    const Case cases[] = {
+        {{}, "up axis z, as the file declares (--up overrides)", 1},
+        {{"--up", "y"}, "up axis y, as --up names it", 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import", path("z.fbx"), path("z.vxm")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ToolRun r = run(args);
+        ASSERT_EQ(r.status, Done) << r.err;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        const Bytes m = readBytes("z.vxm");
+        int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        for (int v = 0; v < le32(m, 0); v++)
+            for (int k = 0; k < 3; k++) {
+                const int value = le32(m, vertexOffset(v) + 4 * size_t(k));
+                lo[k] = std::min(lo[k], value), hi[k] = std::max(hi[k], value);
+            }
+        EXPECT_EQ(hi[c.tallAxis] - lo[c.tallAxis], 48) << c.said; // the box's side
+    }
+    // A file that declares nothing stays as it is, and the summary says so.
+    writeText("cuboid.obj", cuboidObj());
+    writeText("cuboid.mtl", cuboidMtl());
+    ToolRun r = run({"import", path("cuboid.obj"), path("c.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_NE(r.out.find("up axis y, as the file gives it: it declares none"), std::string::npos)
+        << r.out;
 }
 
 } // namespace

@@ -297,6 +297,41 @@ TEST_F(Render, RefusesBadOptionsAndModelsItCannotDraw) {
     EXPECT_EQ(run({"render", path("angle.vxm"), out}).status, Done);
 }
 
+TEST_F(Render, AnglesTurnAModelWithoutStagesInTheOrderXYZ) {
+    // A wedge whose stages are all 0: --angles alone turns it, with a note; 0,180,0 mirrors it
+    // left to right, so the point at the bottom stays and the top corners swap.
+    const PolyPoint3D c[3] = {vertex(-50, -40, 0), vertex(20, -40, 0), vertex(0, 40, 0)};
+    writeBytes("m.vxm", triangleModel(c, 0xF800));
+    const Picture still = render({});
+    ToolRun r = run({"render", path("m.vxm"), path("turned.png"), "--angles", "0,180,0"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_NE(r.err.find("turns about no axis (all stages 0); --angles turns it about X, Y and Z"),
+              std::string::npos)
+        << r.err;
+    const Picture turned = readPng("turned.png");
+    EXPECT_FALSE(turned.rgb == still.rgb);
+    // The wider side was on the left (x -50), now on the right.
+    EXPECT_EQ(pixel(still, 160 - 45, 120 - 38), expanded(0xF800));
+    EXPECT_EQ(pixel(turned, 160 + 45, 120 - 38), expanded(0xF800));
+    // --stages keeps its word: with all 0 given, nothing turns and nothing is noted.
+    r = run(
+        {"render", path("m.vxm"), path("kept.png"), "--angles", "0,180,0", "--stages", "0,0,0"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_EQ(r.err.find("turns about no axis"), std::string::npos) << r.err;
+    EXPECT_TRUE(readPng("kept.png").rgb == still.rgb);
+
+    // An imported model turns by its angles alone: its stages are X 1, Y 2, Z 3.
+    writeText("cuboid.obj", cuboidObj());
+    writeText("cuboid.mtl", cuboidMtl());
+    writePicture("textures/brick.png");
+    ASSERT_EQ(run({"import", path("cuboid.obj"), path("c.vxm")}).status, Done);
+    const Picture front = render({}, "c.vxm");
+    r = run({"render", path("c.vxm"), path("side.png"), "--angles", "0,90,0"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_EQ(r.err.find("turns about no axis"), std::string::npos) << r.err;
+    EXPECT_FALSE(readPng("side.png").rgb == front.rgb);
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,8 @@
 // ostra import on models over the triangle limit: simplified until they fit, and still the
 // same shape, checked by the outline of the full mesh drawn here against the tool's render.
+#include <set>
+#include <sstream>
+
 #include "fixtures.h"
 #include "tooltest.h"
 
@@ -80,7 +83,7 @@ TEST_F(Simplify, AModelOver256TrianglesComesOutSmallerAndTheSameShape) {
     EXPECT_NE(r.err.find("more than a model's 256; it is simplified to fit"), std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("simplified from 2000 to "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("% of the model's size"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("likeness "), std::string::npos) << r.out;
     const Bytes m = readBytes("star.vxm");
     EXPECT_LE(counts(m, 1), 256);
     EXPECT_GE(counts(m, 1), 200) << "simplified no further than it had to";
@@ -124,6 +127,152 @@ TEST_F(Simplify, MaxTrianglesAsksForFewerAndLeavesSmallModelsAlone) {
             << r.err;
         EXPECT_FALSE(exists("bad.vxm"));
     }
+}
+
+// A flat slab of sx x sy x sz from the origin, 12 triangles facing outwards.
+IndexedMesh slab(double sx, double sy, double sz) {
+    IndexedMesh m;
+    for (int i = 0; i < 8; i++)
+        m.points.push_back({(i & 1) * sx, ((i >> 1) & 1) * sy, ((i >> 2) & 1) * sz});
+    const int quads[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& q : quads) {
+        m.faces.push_back({q[0], q[1], q[2]});
+        m.faces.push_back({q[0], q[2], q[3]});
+    }
+    return m;
+}
+
+// Triangles of a model file over the same three vertices as an earlier one, in either order.
+int repeatedTriangles(const Bytes& model) {
+    std::set<std::array<int, 3>> seen;
+    int repeated = 0;
+    for (int i = 0; i < le32(model, 4); i++) {
+        std::array<int, 3> ids;
+        for (int k = 0; k < 3; k++)
+            ids[size_t(k)] = le32(model, triangleOffset(model, i) + 12 * size_t(k));
+        std::sort(ids.begin(), ids.end());
+        repeated += !seen.insert(ids).second;
+    }
+    return repeated;
+}
+
+TEST_F(Simplify, ThinPartsThatRoundFlatLeaveNoPairsAndTheBudgetIsRefilled) {
+    // A star with 24 fins 0.004 thick around it: rounded, each fin's two faces land on the
+    // same corners.
+    IndexedMesh finned = lobedSphere(10, 0.3);
+    for (int i = 0; i < 24; i++)
+        appendMesh(finned, slab(0.5, 0.004, 0.3),
+                   {1.6 * std::cos(i * 0.26), 1.6 * std::sin(i * 0.26), 0});
+    writeText("fins.obj", objOf(finned));
+    ToolRun r = run({"import", path("fins.obj"), path("fins.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes m = readBytes("fins.vxm");
+    EXPECT_EQ(repeatedTriangles(m), 0);
+    EXPECT_GE(counts(m, 1), 240) << "the whole budget, after rounding";
+    EXPECT_LE(counts(m, 1), 256);
+    EXPECT_EQ(run({"info", path("fins.vxm")}).status, Done);
+}
+
+TEST_F(Simplify, MaterialBordersDoNotForceTheSimplifierToJoinParts) {
+    // The star of 2000 triangles in 20 materials, stripes round z: simplified as one surface
+    // it keeps the budget and its outline.
+    const IndexedMesh star = lobedSphere(10, 0.35);
+    std::string obj = "mtllib stripes.mtl\n", mtl;
+    for (int k = 0; k < 20; k++)
+        mtl += "newmtl m" + std::to_string(k) + "\nKd " + std::to_string(k / 20.0) + " 0.5 0.5\n";
+    char line[128];
+    for (const auto& p : star.points) {
+        std::snprintf(line, sizeof line, "v %.9f %.9f %.9f\n", p[0], p[1], p[2]);
+        obj += line;
+    }
+    for (const auto& f : star.faces) {
+        const auto& p = star.points[size_t(f[0])];
+        const int k = int((std::atan2(p[1], p[0]) + M_PI) / (2 * M_PI) * 20) % 20;
+        obj += "usemtl m" + std::to_string(k) + "\nf " + std::to_string(f[0] + 1) + " " +
+               std::to_string(f[1] + 1) + " " + std::to_string(f[2] + 1) + "\n";
+    }
+    writeText("stripes.obj", obj);
+    writeText("stripes.mtl", mtl);
+    ToolRun r = run({"import", path("stripes.obj"), path("stripes.vxm"), "--box", "200"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Bytes m = readBytes("stripes.vxm");
+    EXPECT_GE(counts(m, 1), 240);
+    EXPECT_GE(overlap(outlineOf(star, 200), rendered("stripes.vxm")), 0.92);
+    // The stripes' colours are still there: at least 15 of the 20.
+    std::set<uint16_t> colours;
+    for (int i = 0; i < counts(m, 1); i++) colours.insert(le16(m, triangleOffset(m, i) + 40));
+    EXPECT_GE(colours.size(), 15u);
+}
+
+TEST_F(Simplify, ThinLegsStaySolid) {
+    // A ball on six legs 0.05 thick, about 1.5 units at the box of 120.
+    IndexedMesh walker = lobedSphere(8, 0);
+    for (int leg = 0; leg < 6; leg++) {
+        const double a = leg * M_PI / 3;
+        appendMesh(walker, tube({0.8 * std::cos(a), 0, 0.8 * std::sin(a)},
+                                {3 * std::cos(a), -1.8, 3 * std::sin(a)}, 0.05, 8, 6));
+    }
+    writeText("walker.obj", objOf(walker));
+    ToolRun r = run({"import", path("walker.obj"), path("walker.vxm"), "--box", "120"});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const Mask full = outlineOf(walker, 120), drawn = rendered("walker.vxm");
+    EXPECT_GE(overlap(full, drawn), 0.85);
+    // The legs, where the outline lies beyond the ball: most of it is drawn.
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const auto& p : walker.points)
+        for (int k = 0; k < 3; k++)
+            lo[k] = std::min(lo[k], p[size_t(k)]), hi[k] = std::max(hi[k], p[size_t(k)]);
+    const double scale = 120 / std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    const double bx = 160 - (lo[0] + hi[0]) / 2 * scale, by = 120 + (lo[1] + hi[1]) / 2 * scale;
+    size_t legs = 0, drawnLegs = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            const double dx = x + 0.5 - bx, dy = y + 0.5 - by;
+            if (dx * dx + dy * dy < (1.2 * scale) * (1.2 * scale)) continue;
+            legs += full[size_t(y * 320 + x)];
+            drawnLegs += full[size_t(y * 320 + x)] && drawn[size_t(y * 320 + x)];
+        }
+    ASSERT_GT(legs, 200u);
+    EXPECT_GE(double(drawnLegs) / double(legs), 0.7);
+}
+
+TEST_F(Simplify, OneTriangleRepeatedManyTimesIsOneTriangle) {
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 200000; i++) obj += "f 1 2 3\n";
+    writeText("many.obj", obj);
+    ToolRun r = run({"import", path("many.obj"), path("many.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_EQ(counts(readBytes("many.vxm"), 1), 1);
+    EXPECT_NE(r.err.find("199999 triangles"), std::string::npos) << r.err;
+}
+
+TEST_F(Simplify, TheSummaryGivesTheWorstViewAndTheReportEvery) {
+    const IndexedMesh star = lobedSphere(10, 0.35);
+    writeText("star.obj", objOf(star));
+    ToolRun r = run({"import", path("star.obj"), path("star.vxm"), "--box", "200", "--report",
+                     path("report.txt"), "--views", path("views.png")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    const size_t at = r.out.find("likeness ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double worst = std::atof(r.out.c_str() + at + 9);
+    EXPECT_GT(worst, 0.9);
+    EXPECT_LE(worst, 1.0);
+    // The report: every view's overlap, the worst of them the summary's.
+    std::istringstream report(readText("report.txt"));
+    std::string word, view;
+    int views = 0;
+    double lowest = 2;
+    for (std::string row; std::getline(report, row);) {
+        if (row.rfind("view ", 0) != 0) continue;
+        views++;
+        lowest = std::min(lowest, std::atof(row.c_str() + row.rfind(' ') + 1));
+    }
+    EXPECT_GE(views, 6);
+    EXPECT_NEAR(lowest, worst, 0.0006);
+    // The views picture: the full mesh over the model, a square for each view.
+    const Picture p = readPng("views.png");
+    EXPECT_EQ(p.width, p.height / 2 * views);
 }
 
 } // namespace

@@ -119,6 +119,12 @@ class ToolTest : public ::testing::Test {
                                    width * channels));
     }
 
+    // A small picture (2x2 PNG, its folder made) for a model's texture to name.
+    void writePicture(const std::string& name) const {
+        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
+        writePng(name, 2, 2, 3, Bytes(12, 200));
+    }
+
     struct Picture {
         int width = 0, height = 0;
         Bytes rgb; // 3 bytes a pixel

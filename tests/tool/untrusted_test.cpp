@@ -487,6 +487,7 @@ TEST_F(Untrusted, PrintsNamesSafely) {
     // A texture name that would retitle the terminal and clear it.
     const std::string escape = "\033]0;owned\007\033[2J";
     writeText("e.mtl", "newmtl m\nKd 1 1 1\nmap_Kd " + escape + ".png\n");
+    writePicture(escape + ".png");
     writeText("e.obj", "mtllib e.mtl\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nv 0 0 0\nv 1 0 0\n"
                        "v 0 1 0\nf 1/1 2/2 3/3\n");
     ToolRun r = run({"import", path("e.obj"), path("e.vxm")});
@@ -501,20 +502,25 @@ TEST_F(Untrusted, PrintsNamesSafely) {
                        "2J-\xC3\xA9-\xC0\xAF.png\n");
     writeText("u.obj", "mtllib u.mtl\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nv 0 0 0\nv 1 0 0\n"
                        "v 0 1 0\nf 1/1 2/2 3/3\n");
+    writePicture("\x9B"
+                 "2J-\xC3\xA9-\xC0\xAF.png");
     ToolRun bytes = run({"import", path("u.obj"), path("u.vxm")});
     EXPECT_EQ(bytes.status, Done) << bytes.err;
     EXPECT_NE(bytes.out.find("slot 0: \\x9B2J-\xC3\xA9-\\xC0\\xAF.png"), std::string::npos)
         << bytes.out;
 
-    // A name of 1000 characters (about the most the import library keeps) is cut after 200.
+    // A name of 1000 characters (about the most the import library keeps) is cut after 200; no
+    // file can have it, so the note that its picture cannot be read names it.
     const std::string longName(1000, 'n');
     writeText("l.mtl", "newmtl m\nKd 1 1 1\nmap_Kd " + longName + "\n");
     writeText("l.obj", "mtllib l.mtl\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nv 0 0 0\nv 1 0 0\n"
                        "v 0 1 0\nf 1/1 2/2 3/3\n");
     ToolRun cut = run({"import", path("l.obj"), path("l.vxm")});
     EXPECT_EQ(cut.status, Done) << cut.err;
-    EXPECT_NE(cut.out.find("slot 0: " + std::string(200, 'n') + "...\n"), std::string::npos);
-    EXPECT_EQ(cut.out.find(std::string(201, 'n')), std::string::npos);
+    EXPECT_NE(cut.err.find("the picture " + std::string(200, 'n') + "... of its textures"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(cut.err.find(std::string(201, 'n')), std::string::npos);
 
     // A missing material library is one note; a failed write names the system's reason.
     writeText("m.obj", "mtllib missing.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
@@ -530,6 +536,25 @@ TEST_F(Untrusted, PrintsNamesSafely) {
                                ": No such file or directory"),
               std::string::npos)
         << missing.err;
+}
+
+TEST_F(Untrusted, WhatTheLibraryPrintsBecomesNotesOfTheTool) {
+    // A scan's PLY with a comment inside its face list, which makes the library's triangulation
+    // fail an assertion and end the reading process; the comment holds an escape sequence.
+    writeText("scan.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                          "property float y\nproperty float z\nelement face 2\n"
+                          "property list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n"
+                          "0 1 0\n3 0 1 2\ncomment scanned \033[31m here\n3 0 2 1\n");
+    ToolRun r = run({"import", path("scan.ply"), path("scan.vxm")});
+    EXPECT_EQ(r.status, Unreadable) << r.err;
+    EXPECT_FALSE(exists("scan.vxm"));
+    EXPECT_NE(r.err.find("ostra import: note: the import library says: ai_assert"),
+              std::string::npos)
+        << r.err;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("ostra import: ", 0), 0u) << line;
+    for (char c : r.err) EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << int(c);
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+// The likeness measure and its reference rasteriser, called directly: pixel counts worked out
+// by hand for small triangles, and a mesh scored against itself, against a moved copy and
+// against what is left when a part goes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "fixtures.h"
+#include "likeness/likeness.h"
+#include "likeness/raster.h"
+#include "shape/refine.h"
+
+namespace {
+
+using ostra::Silhouette;
+
+size_t coveredCount(const Silhouette& s) {
+    size_t n = 0;
+    for (uint8_t c : s.covered) n += c;
+    return n;
+}
+
+TEST(LikenessRaster, CoversThePixelsWhoseCentresLieInTheTriangle) {
+    struct Case {
+        double a[2], b[2], c[2];
+        size_t covered;
+        const char* what;
+    };
+    const Case cases[] = {
+        // Centres (x + 0.5, y + 0.5) with x + y + 1 <= 4: 4 + 3 + 2 + 1 of them, the edge's own
+        // included.
+        {{0, 0}, {4, 0}, {0, 4}, 10, "right triangle of legs 4"},
+        {{0, 0}, {0, 4}, {4, 0}, 10, "the same the other way round"},
+        {{0, 0}, {8, 0}, {0, 8}, 36, "legs 8: 8 + 7 + ... + 1"},
+        {{0.6, 0.6}, {0.9, 0.6}, {0.6, 0.9}, 0, "between centres: nothing"},
+        {{0, 0}, {4, 4}, {8, 8}, 0, "no area: nothing"},
+        {{-4, -4}, {12, -4}, {-4, 12}, 36, "clipped at the picture's corner: x + y <= 7 again"},
+        {{-100, -100}, {300, -100}, {-100, 300}, 16 * 16, "covering the whole picture"},
+    };
+    for (const Case& c : cases) {
+        Silhouette s(16);
+        ostra::fillSilhouette(s, c.a, c.b, c.c);
+        EXPECT_EQ(coveredCount(s), c.covered) << c.what;
+    }
+    // Two triangles sharing the diagonal of a 4x4 square cover it without a gap.
+    Silhouette square(16);
+    const double p[4][2] = {{2, 2}, {6, 2}, {6, 6}, {2, 6}};
+    ostra::fillSilhouette(square, p[0], p[1], p[2]);
+    ostra::fillSilhouette(square, p[0], p[2], p[3]);
+    EXPECT_EQ(coveredCount(square), 16u);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++)
+            EXPECT_EQ(square.covered[size_t(y * 16 + x)], x >= 2 && x < 6 && y >= 2 && y < 6)
+                << x << "," << y;
+}
+
+TEST(LikenessRaster, OverlapIsSharedOverCovered) {
+    Silhouette a(4), b(4);
+    for (int i = 0; i < 8; i++) a.covered[size_t(i)] = 1;  // rows 0 and 1
+    for (int i = 4; i < 12; i++) b.covered[size_t(i)] = 1; // rows 1 and 2
+    EXPECT_DOUBLE_EQ(ostra::overlapOf(a, b), 4.0 / 12.0);
+    EXPECT_DOUBLE_EQ(ostra::overlapOf(a, a), 1.0);
+    EXPECT_DOUBLE_EQ(ostra::overlapOf(Silhouette(4), Silhouette(4)), 1.0);
+}
+
+using Triangles = std::vector<std::array<std::array<double, 3>, 3>>;
+
+Triangles trianglesOf(const IndexedMesh& mesh, double dx = 0) {
+    Triangles out;
+    for (const auto& f : mesh.faces) {
+        std::array<std::array<double, 3>, 3> t;
+        for (int c = 0; c < 3; c++) {
+            t[size_t(c)] = mesh.points[size_t(f[size_t(c)])];
+            t[size_t(c)][0] += dx;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+ostra::TriangleSource sourceOf(const Triangles& triangles) {
+    ostra::TriangleSource s;
+    s.count = triangles.size();
+    s.corners = [&triangles](size_t i, double out[3][3]) {
+        for (int c = 0; c < 3; c++)
+            for (int k = 0; k < 3; k++) out[c][k] = triangles[i][size_t(c)][size_t(k)];
+    };
+    return s;
+}
+
+TEST(Likeness, AMeshIsLikeItselfAndUnlikeItsBrokenForms) {
+    const Triangles star = trianglesOf(lobedSphere(8, 0.35)); // 1280 triangles
+    const ostra::LikenessReference reference(sourceOf(star), 48);
+    const ostra::Likeness self = reference.score(sourceOf(star));
+    ASSERT_EQ(self.views.size(), ostra::likenessViews().size());
+    ASSERT_GE(self.views.size(), 6u) << "front, side, top and oblique ones";
+    for (const auto& v : self.views) EXPECT_DOUBLE_EQ(v.overlap, 1.0) << v.view;
+    EXPECT_DOUBLE_EQ(self.worst, 1.0);
+
+    // Moved along x by half its width (the star spans about 2.7): the views that see x share
+    // at most about half.
+    const Triangles moved = trianglesOf(lobedSphere(8, 0.35), 1.35);
+    const ostra::Likeness shifted = reference.score(sourceOf(moved));
+    EXPECT_LT(shifted.worst, 0.5);
+
+    // Every other triangle gone: holes everywhere.
+    Triangles halved;
+    for (size_t i = 0; i < star.size(); i += 2) halved.push_back(star[i]);
+    EXPECT_LT(reference.score(sourceOf(halved)).worst, 0.8);
+
+    // Nothing at all.
+    EXPECT_DOUBLE_EQ(reference.score(sourceOf(Triangles())).worst, 0.0);
+}
+
+TEST(Likeness, APartLeftOutShowsInTheViewsThatSeeIt) {
+    // Two stars side by side along x; without the second, the front keeps about half.
+    Triangles two = trianglesOf(lobedSphere(6, 0.35));
+    const Triangles second = trianglesOf(lobedSphere(6, 0.35), 4);
+    const Triangles one = two;
+    two.insert(two.end(), second.begin(), second.end());
+    const ostra::LikenessReference reference(sourceOf(two), 40);
+    const ostra::Likeness l = reference.score(sourceOf(one));
+    EXPECT_GT(l.worst, 0.3);
+    EXPECT_LT(l.worst, 0.6);
+    EXPECT_STREQ(l.views[0].view, "front");
+    EXPECT_LT(l.views[0].overlap, 0.6);
+}
+
+TEST(Likeness, TakesAnyNumberOfTriangles) {
+    // A square of 200 x 200 x 2 tiny triangles against the same square in two.
+    Triangles fine, coarse;
+    const int n = 200;
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            const double x0 = x / double(n), x1 = (x + 1) / double(n), y0 = y / double(n),
+                         y1 = (y + 1) / double(n);
+            fine.push_back({{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}}});
+            fine.push_back({{{x0, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}});
+        }
+    coarse.push_back({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+    coarse.push_back({{{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
+    const ostra::LikenessReference reference(sourceOf(fine), 100);
+    EXPECT_GT(reference.score(sourceOf(coarse)).views[0].overlap, 0.99);
+}
+
+TEST(Likeness, RefiningMovesAStrayCornerBack) {
+    // A square of 20 x 20 units in the plane z = 0, and the same square with one corner two
+    // units out along x and one down along y: refined, the corner comes back.
+    Triangles square = {{{{0, 0, 0}, {20, 0, 0}, {20, 20, 0}}},
+                        {{{0, 0, 0}, {20, 20, 0}, {0, 20, 0}}}};
+    const ostra::LikenessReference reference(sourceOf(square), 1);
+    ostra::GridModel model;
+    model.points = {{0, 0, 0}, {22, -1, 0}, {20, 20, 0}, {0, 20, 0}};
+    model.triangles = {{0, 1, 2}, {0, 2, 3}};
+    const int32_t lo[3] = {-30, -30, -30}, hi[3] = {30, 30, 30};
+    const auto same = [](const int32_t w[3], double out[3]) {
+        for (int k = 0; k < 3; k++) out[k] = w[k];
+    };
+    EXPECT_GE(ostra::refineOnGrid(model, lo, hi, same, reference, 4), 3);
+    EXPECT_EQ(model.points[1], (std::array<int32_t, 3>{20, 0, 0}));
+    EXPECT_EQ(model.points[0], (std::array<int32_t, 3>{0, 0, 0}));
+}
+
+} // namespace

@@ -51,6 +51,7 @@ char overMemoryText[640] = "";
 char overCpuText[640] = "";
 bool bounded = false;
 bool neverBound = false;
+void (*otherOverMemoryEnd)() = nullptr; // set in a forked process with limits of its own
 
 void writeAll(const char* text) {
     size_t left = std::strlen(text);
@@ -146,7 +147,12 @@ void chargeCpuSeconds(double seconds) {
 }
 
 void overMemoryIfBounded() {
+    if (otherOverMemoryEnd) otherOverMemoryEnd();
     if (bounded) endOverMemory();
+}
+
+void endOverMemoryWith(void (*end)()) {
+    otherOverMemoryEnd = end;
 }
 
 HoldCpuLimit::HoldCpuLimit() {

@@ -48,9 +48,14 @@ void chargeCpuSeconds(double seconds);
 // whose own limits stand in for these: boundWork does nothing from then on.
 void leaveWorkUnbounded();
 
-// Ends the process as over the memory limit, when boundWork has run: for a library that reports
-// a failed allocation instead of calling the new handler (stb's "outofmem"). Returns otherwise.
+// Ends the process as over the memory limit, when boundWork has run or endOverMemoryWith has
+// named another end: for a library that reports a failed allocation instead of calling the new
+// handler (stb's "outofmem"). Returns otherwise.
 void overMemoryIfBounded();
+// For a process forked off to do part of the work under limits of its own (the reading process,
+// which decodes pictures too): its failed allocations end it through end, its own way, and not
+// with the message of the process it was forked from.
+void endOverMemoryWith(void (*end)());
 
 // While one lives, the CPU limit waits (SIGXCPU is held back); when the last one ends, a limit
 // passed meanwhile is let go, for the work it held is complete. Used around replacing outputs.

@@ -757,6 +757,7 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU})
         std::signal(fault, SIG_DFL);
     std::set_new_handler(outOfMemory);
+    endOverMemoryWith(outOfMemory); // pictures decoded here meet this process's limit
     startingAddressSpace = addressSpace();
     Assimp::Importer importer;
     GateFiles* files = new GateFiles;

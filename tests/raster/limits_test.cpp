@@ -10,6 +10,18 @@
 namespace raster {
 namespace {
 
+// A random fill (flat or textured, either test texture, any colour) and, one time in three,
+// random render bounds; otherwise the whole screen.
+template <typename Pick> void dressAndBound(Triangle& t, Pick& pick) {
+    t.useTexture = pick(0, 2) ? 1 : 0;
+    t.slot = pick(0, 1) ? CoordSlot : HolesSlot;
+    t.colour = static_cast<uint16_t>(pick(1, 0xFFFF));
+    if (pick(0, 2) == 0)
+        Z3D_SetRenderBounds(pick(-30, 200), pick(-30, 150), pick(100, 360), pick(100, 280));
+    else
+        Z3D_SetRenderBounds(0, 0, 319, 239);
+}
+
 TEST_F(Raster, MatchesTheReferenceBeyondTheLimits) {
     std::mt19937 rng(7031);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -21,19 +33,9 @@ TEST_F(Raster, MatchesTheReferenceBeyondTheLimits) {
         for (Corner& c : t.c)
             c = {pick(-700, 1100), pick(-400, 650), pick(uvLo, uvHi), pick(uvLo, uvHi)};
         if (pick(0, 4) == 0) t.c[1].x = t.c[2].x;
-        t.useTexture = pick(0, 2) ? 1 : 0;
-        t.slot = pick(0, 1) ? CoordSlot : HolesSlot;
-        t.colour = static_cast<uint16_t>(pick(1, 0xFFFF));
-        if (pick(0, 2) == 0)
-            Z3D_SetRenderBounds(pick(-30, 200), pick(-30, 150), pick(100, 360), pick(100, 280));
-        else
-            Z3D_SetRenderBounds(0, 0, 319, 239);
-
-        target.clear(background);
-        rasterise(target, t);
-        ref::Picture expected = referencePicture(t, background);
-        ASSERT_EQ(differences(target, expected), "") << describe(t);
-        ASSERT_TRUE(target.guardsIntact()) << describe(t);
+        dressAndBound(t, pick);
+        drawAndCompare(t, background);
+        if (HasFatalFailure()) return;
         painted += target.countNot(background) > 0;
         tall += referenceEdges(t).left.size() > 240;
     }
@@ -58,19 +60,9 @@ TEST_F(Raster, TallTrianglesInsideTheTablesColumnsMatchTheReference) {
         t.c[pick(0, 2)].y = top;
         t.c[pick(0, 2)].y = top + height;
         if (pick(0, 4) == 0) t.c[1].x = t.c[pick(0, 1) * 2].x; // a vertical edge
-        t.useTexture = pick(0, 2) ? 1 : 0;
-        t.slot = pick(0, 1) ? CoordSlot : HolesSlot;
-        t.colour = static_cast<uint16_t>(pick(1, 0xFFFF));
-        if (pick(0, 2) == 0)
-            Z3D_SetRenderBounds(pick(-30, 200), pick(-30, 150), pick(100, 360), pick(100, 280));
-        else
-            Z3D_SetRenderBounds(0, 0, 319, 239);
-
-        target.clear(background);
-        rasterise(target, t);
-        ref::Picture expected = referencePicture(t, background);
-        ASSERT_EQ(differences(target, expected), "") << describe(t);
-        ASSERT_TRUE(target.guardsIntact()) << describe(t);
+        dressAndBound(t, pick);
+        drawAndCompare(t, background);
+        if (HasFatalFailure()) return;
         painted += target.countNot(background) > 0;
     }
     EXPECT_GT(painted, 300);

@@ -18,6 +18,16 @@ class Raster : public ::testing::Test {
     void SetUp() override { resetSettings(); }
     void TearDown() override { resetSettings(); }
 
+    // Draws t on the target cleared to background and checks the picture against the
+    // reference's and the guards around the target; a failure names the triangle.
+    void drawAndCompare(const Triangle& t, uint16_t background) {
+        target.clear(background);
+        rasterise(target, t);
+        ref::Picture expected = referencePicture(t, background);
+        ASSERT_EQ(differences(target, expected), "") << describe(t);
+        ASSERT_TRUE(target.guardsIntact()) << describe(t);
+    }
+
     TestTarget target;
 };
 

@@ -353,16 +353,21 @@ struct Fill {
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
 //   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
 //   the registers, does better with one copy out of line (503,024 against 506,378).
+// - WALK_BEYOND_TABLES: on ARM, with both walks of the edge lists in one function, the
+//   registers serve the one beyond the tables worse (the device's fullscreen_flat draw: 93,596
+//   instructions a frame out of line, 93,853 inline); x86-64 keeps it inline.
 #if defined(__arm__)
 constexpr bool PredictsBranches = false;
 constexpr bool WalksTexelsWhileFilling = false;
 constexpr bool PeelLimitedRows = false;
 #define TEXTURED_ROW_INLINE
+#define WALK_BEYOND_TABLES [[gnu::noinline]]
 #else
 constexpr bool PredictsBranches = true;
 constexpr bool WalksTexelsWhileFilling = true;
 constexpr bool PeelLimitedRows = true;
 #define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
+#define WALK_BEYOND_TABLES inline
 #endif
 
 // The texel rows of every slot of the store: a load instead of a shift and an add per pixel.
@@ -964,10 +969,8 @@ struct Setup {
     return true;
 }
 
-// The walk of a triangle beyond the tables' limits, out of line: with both walks in one function
-// the device's registers serve this one worse (fullscreen_flat's draw: 93,596 instructions a
-// frame instead of 93,853).
-[[gnu::noinline]] void walkBeyondTables(const Setup& t) {
+// The walk of a triangle beyond the tables' limits (out of line on ARM, WALK_BEYOND_TABLES).
+WALK_BEYOND_TABLES void walkBeyondTables(const Setup& t) {
     walkEdges<false>(t.a, t.b, t.c, t.window);
 }
 

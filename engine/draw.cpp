@@ -146,6 +146,7 @@ int Z3D_Culling(Model3D& model, CullVector3D& record) {
 
 void Z3D_DrawModel(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D* triangles,
                    CullVector3D* culling, PolyPoint3D* centres) {
+    beginDraw();
     Z3D_TransformModel(model, vertices);
     const int count = model.PolyCount;
     const bool cull = model.BackCull != 0;

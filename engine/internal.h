@@ -49,6 +49,17 @@ inline int32_t screenAt(int32_t turned, int32_t centre) {
 // whose corners name no vertex.
 int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
                       bool writeLists);
+// The draws so far, wrapping: each call of Z3D_DrawModel and each direct call of the
+// rasteriser (Z3D_TexturePoly) is one. A draw writes no texel, so within one the handheld's
+// rasteriser remembers for each texture slot what its look through the whole slot for texel 0
+// found, instead of looking again for each triangle; a program may write Texture between its
+// calls, so each starts afresh. The desktop never looks for texel 0, and counts nothing.
+extern uint32_t drawNumber;
+void forgetTexelLooks();
+inline void beginDraw() {
+    if (!OSTRA_DESKTOP && ++drawNumber == 0) forgetTexelLooks();
+}
+
 // Writes the rows of Left and Right that the triangle's walk writes, as Z3D_TextureDelta /
 // Z3D_TexturePoly would, and paints nothing.
 void walkTriangleEdges(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle);

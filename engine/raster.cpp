@@ -119,6 +119,24 @@ template <bool InTables>
         entry = list + (from - window.first);
         end = list + (to - window.first);
     }
+#if defined(__arm__) && !defined(__thumb__)
+    if constexpr (InTables) {
+        // One stm with write-back an entry, where the compiler's stores and the pointer's
+        // addition take three instructions: the device cube's draw takes 180,202
+        // instructions a frame instead of 183,481. stm stores its lowest register first, so
+        // X, U and V go in r1, r2 and r3.
+        register int32_t column asm("r1");
+        register uint32_t uWalk asm("r2") = u, vWalk asm("r3") = v;
+        for (; entry <= end; x += xStep, uWalk += uStep, vWalk += vStep) {
+            column = x >> 16;
+            __asm__("stmia %[entry]!, {%[column], %[u], %[v]}"
+                    : [entry] "+r"(entry)
+                    : [column] "r"(column), [u] "r"(uWalk), [v] "r"(vWalk)
+                    : "memory");
+        }
+        return;
+    }
+#endif
     for (; entry <= end; entry++) {
         entry->X = static_cast<int32_t>(x >> 16);
         entry->U = static_cast<int32_t>(u);
@@ -335,26 +353,41 @@ struct Fill {
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
 //   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
 //   the registers, does better with one copy out of line (503,024 against 506,378).
+// - WALK_BEYOND_TABLES: on ARM, with both walks of the edge lists in one function, the
+//   registers serve the one beyond the tables worse (the device's fullscreen_flat draw: 93,596
+//   instructions a frame out of line, 93,853 inline); x86-64 keeps it inline.
 #if defined(__arm__)
 constexpr bool PredictsBranches = false;
 constexpr bool WalksTexelsWhileFilling = false;
 constexpr bool PeelLimitedRows = false;
 #define TEXTURED_ROW_INLINE
+#define WALK_BEYOND_TABLES [[gnu::noinline]]
 #else
 constexpr bool PredictsBranches = true;
 constexpr bool WalksTexelsWhileFilling = true;
 constexpr bool PeelLimitedRows = true;
 #define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
+#define WALK_BEYOND_TABLES inline
 #endif
 
 // The texel rows of every slot of the store: a load instead of a shift and an add per pixel.
+// Where rows are not peeled (PeelLimitedRows), each slot has a 33rd row, its row 31 again, so
+// that a v in 32.0 .. 33.0 reads the texel the limit gives it (row 31) without the limit: a row
+// that reaches v = 32 at one end, as on the cube's faces, is painted as one inside the texture
+// (the device cube's draw: 184,877 instructions a frame instead of 186,764).
+constexpr int SlotRows = PeelLimitedRows ? 32 : 33;
 struct TexelRows {
-    const uint16_t* row[Z3D_TextureSlots * 32];
+    const uint16_t* row[Z3D_TextureSlots * SlotRows];
     TexelRows() {
-        for (int i = 0; i < Z3D_TextureSlots * 32; i++) row[i] = Texture + i * 32;
+        for (int slot = 0; slot < Z3D_TextureSlots; slot++)
+            for (int i = 0; i < SlotRows; i++)
+                row[slot * SlotRows + i] = Texture + (slot * 32 + std::min(i, 31)) * 32;
     }
 };
 const TexelRows texelRows;
+
+// Past the last v that the rows of a slot give as the limit would: 32.0 or 33.0 in 16.16.
+constexpr uint32_t PastSlotRows = uint32_t{SlotRows} << 16;
 
 // The texel at u, v. Limited: coordinates beyond 31 (negative ones too, read unsigned) show
 // texel 31; otherwise both must lie within 0 .. 32.0.
@@ -434,8 +467,9 @@ void blendFlatSpan(uint16_t* pixel, const uint16_t* under, int n, const Fill& fi
     Video_SetBlendGlobals(colour, lastUnder, fill.alpha);
 }
 
-// u and v start at the first pixel and step by du and dv. Without Limited every coordinate
-// lies within the texture; the handheld leaves the pixel under texel 0 (SkipTexelZero).
+// u and v start at the first pixel and step by du and dv. Without Limited every u lies within
+// 0 .. 32.0 and every v within the rows of the slot (0 .. 32.0, or 33.0 with a 33rd row); the
+// handheld leaves the pixel under texel 0 (SkipTexelZero).
 template <bool Limited, bool SkipTexelZero>
 [[gnu::always_inline]] inline void fillTexturedSpan(uint16_t* pixel, int n,
                                                     const uint16_t* const* rows, uint32_t u,
@@ -488,9 +522,9 @@ template <bool Limited, bool SkipTexelZero>
         }
         return;
     }
-    // Otherwise u and v travel in one 64-bit word, v in the high half: both stay within
-    // 0 .. 32.0, so neither half carries into the other and one addition steps both. With the
-    // texel row from a table of row pointers and the loop unrolled by 8, a pixel costs about 8.
+    // Otherwise u and v travel in one 64-bit word, v in the high half: u stays within
+    // 0 .. 32.0, so the low half never carries into the high one and one addition steps both. With
+    // the texel row from a table of row pointers and the loop unrolled by 8, a pixel costs about 8.
     uint64_t uv = uint64_t{v} << 32 | u;
     const uint64_t step = (static_cast<uint64_t>(int64_t{static_cast<int32_t>(dv)}) << 32) +
                           static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)});
@@ -687,7 +721,10 @@ template <bool SkipTexelZero>
     const uint32_t u1 = ul + static_cast<uint32_t>(n - 1) * du;
     const uint32_t v1 = vl + static_cast<uint32_t>(n - 1) * dv;
     uint16_t* const pixel = Video_RowStart(y) + xl;
-    if ((ul | u1 | vl | v1) < X32)
+    // Where a slot has a 33rd row (TexelRows), v may reach 32.0 too.
+    const bool inTexture =
+        SlotRows == 32 ? (ul | u1 | vl | v1) < X32 : ((ul | u1) < X32) & ((vl | v1) < PastSlotRows);
+    if (inTexture)
         fillTexturedSpan<false, SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
     else if (PeelLimitedRows)
         fillPeeledSpan<SkipTexelZero>(pixel, n, fill.rows, ul, du, vl, dv);
@@ -793,15 +830,39 @@ struct TexelBox {
 bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
     if (box.texels() == Z3D_TextureTexels) {
         const PixelPair* const words = reinterpret_cast<const PixelPair*>(rows[0]);
+        // The mask is taken once for all words ((a & m) | (b & m) is (a | b) & m), and eight
+        // words a round: the device cube's draw takes 186,764 instructions instead of 188,105.
         uint32_t zero = 0;
+#pragma GCC unroll 8
         for (int i = 0; i < Z3D_TextureTexels / 2; i++)
-            zero |= (words[i] - 0x00010001u) & ~words[i] & 0x80008000u;
-        return zero == 0;
+            zero |= (words[i] - 0x00010001u) & ~words[i];
+        return (zero & 0x80008000u) == 0;
     }
     for (int v = box.v0; v <= box.v1; v++)
         for (int u = box.u0; u <= box.u1; u++)
             if (rows[v][u] == 0) return false;
     return true;
+}
+
+// What the looks through whole texture slots for texel 0 found in the draw drawNumber: slot i
+// was looked at in it when looked[i] is its number, and holds no texel 0 when clean[i] too.
+struct TexelZeroMemo {
+    uint32_t looked[Z3D_TextureSlots];
+    bool clean[Z3D_TextureSlots];
+};
+TexelZeroMemo texelZeroMemo;
+
+// holdsNoTexelZero of a whole slot, looked up once a draw instead of once a triangle: the device
+// cube's draw takes 188,105 instructions a frame instead of 198,931 (bench/arm_count.sh).
+bool slotHoldsNoTexelZero(const uint16_t* const* rows) {
+    const TexelBox whole = {0, 31, 0, 31};
+    TexelZeroMemo& memo = texelZeroMemo;
+    const auto slot = static_cast<size_t>(rows - texelRows.row) / SlotRows;
+    if (memo.looked[slot] != drawNumber) {
+        memo.looked[slot] = drawNumber;
+        memo.clean[slot] = holdsNoTexelZero(rows, whole);
+    }
+    return memo.clean[slot];
 }
 
 bool onScreen(int lo, int hi) {
@@ -818,8 +879,9 @@ bool onScreen(int lo, int hi) {
     fill.colour = triangle.Color;
     // A slot outside the store fills the triangle flat with its colour.
     const bool slotExists = triangle.TextureNo >= 0 && triangle.TextureNo < Z3D_TextureSlots;
-    fill.rows =
-        triangle.UseTexture == 1 && slotExists ? &texelRows.row[triangle.TextureNo * 32] : nullptr;
+    fill.rows = triangle.UseTexture == 1 && slotExists
+                    ? &texelRows.row[triangle.TextureNo * SlotRows]
+                    : nullptr;
     fill.boundLeft = Z3D_LoX;
     fill.boundRight = Z3D_HiX;
 #if OSTRA_DESKTOP
@@ -907,11 +969,16 @@ struct Setup {
     return true;
 }
 
+// The walk of a triangle beyond the tables' limits (out of line on ARM, WALK_BEYOND_TABLES).
+WALK_BEYOND_TABLES void walkBeyondTables(const Setup& t) {
+    walkEdges<false>(t.a, t.b, t.c, t.window);
+}
+
 void walkLists(const Setup& t) {
     if (t.inTables)
         walkEdges<true>(t.a, t.b, t.c, t.window);
     else
-        walkEdges<false>(t.a, t.b, t.c, t.window);
+        walkBeyondTables(t);
 }
 
 // The rows of the triangle that show, top .. bottom, filled by Row: walked as they are filled
@@ -989,10 +1056,12 @@ template <typename Number>
                        hi <= fill.clipRight;
     const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
-    // an opaque triangle may paint four times as many pixels as there are texels it can read
-    // (it covers at most half its bounding box), the handheld looks through those texels once
-    // for texel 0 and, finding none, stores each texel untested. A plain triangle reads only
-    // the texels between its corners' u and v, any other the whole texture.
+    // an opaque triangle's bounding box holds as many pixels as there are texels it can read,
+    // the handheld looks through those texels once for texel 0 and, finding none, stores each
+    // texel untested. A plain triangle reads only the texels between its corners' u and v, any
+    // other the whole texture, which is looked through once a draw; since that look is shared,
+    // the box need not hold four times the texels, as it did when each triangle looked (the
+    // device cube's draw: 183,481 instructions a frame instead of 184,877).
     bool skipTexelZero = !OSTRA_DESKTOP;
     if (skipTexelZero && !fill.blend) {
         const TexelBox box = plain ? TexelBox{std::min({a.u, b.u, c.u}), std::max({a.u, b.u, c.u}),
@@ -1000,7 +1069,9 @@ template <typename Number>
                                    : TexelBox{0, 31, 0, 31};
         const int64_t area =
             std::min(int64_t{width}, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
-        skipTexelZero = !(box.texels() * 4 <= area && holdsNoTexelZero(fill.rows, box));
+        skipTexelZero = !(box.texels() <= area &&
+                          (box.texels() == Z3D_TextureTexels ? slotHoldsNoTexelZero(fill.rows)
+                                                             : holdsNoTexelZero(fill.rows, box)));
     }
     if (plain) {
         if (skipTexelZero)
@@ -1021,6 +1092,14 @@ template <typename Number>
 
 } // namespace
 
+uint32_t drawNumber = 1;
+
+// On the wrap to 0: no slot keeps a number a later draw reuses.
+void forgetTexelLooks() {
+    std::fill(texelZeroMemo.looked, texelZeroMemo.looked + Z3D_TextureSlots, 0u);
+    drawNumber = 1;
+}
+
 int rasteriseTriangle(OSTRA_TARGET Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle,
                       bool writeLists) {
     Setup t;
@@ -1040,5 +1119,7 @@ int Z3D_TextureDelta(SDL_Surface* target, Model3D& model, PolyPoint3D* vertices,
 #else
 int Z3D_TexturePoly(Model3D& model, PolyPoint3D* vertices, DeltaList3D& triangle) {
 #endif
+    // A call of its own, after which the program may write Texture.
+    beginDraw();
     return rasteriseTriangle(OSTRA_TARGET_ARG model, vertices, triangle, true) >= 0 ? 1 : 0;
 }

@@ -2,10 +2,10 @@
 // holding two pixels (the left one in the low half), filled or copied from the first word to the
 // last. Both buffers must start on a 32-bit boundary, as bb and the mapped framebuffer do.
 //
-// On ARM each step moves eight words with one stm (and one ldm for a copy), four steps a round:
-// a fill is about 7,200 instructions and a copy about 12,000, where a loop of single words takes
-// 77,000 and 192,000. Elsewhere the fill is a loop of 16-byte stores, the copy a plain loop of
-// words, which the compiler widens and unrolls.
+// On ARM each step moves eight words with one stm (and one ldm for a copy), forty steps a round
+// for a fill and four for a copy: a fill is about 5,060 instructions and a copy about 12,000, where
+// a loop of single words takes 77,000 and 192,000. Elsewhere the fill is a loop of 16-byte stores,
+// the copy a plain loop of words, which the compiler widens and unrolls.
 #ifndef OSTRA_FRAMEWORDS_H
 #define OSTRA_FRAMEWORDS_H
 
@@ -22,14 +22,14 @@ inline void fillFrameWords(void* target, uint32_t pair) {
     PixelPair* to = static_cast<PixelPair*>(target);
     PixelPair* const end = to + FrameWords;
 #if defined(__arm__) && !defined(__thumb__)
-    // 38,400 words are 1,200 rounds of four stores of eight words.
+    // 38,400 words are 120 rounds of forty stores of eight words, two rows a round: about
+    // 5,060 instructions, where rounds of four stores took 7,218 (bench/arm_count.sh).
     __asm__ volatile("mov r3, %[pair]\n\tmov r4, %[pair]\n\tmov r5, %[pair]\n\tmov r6, %[pair]\n\t"
                      "mov r7, %[pair]\n\tmov r8, %[pair]\n\tmov ip, %[pair]\n\tmov lr, %[pair]\n"
                      "1:\n\t"
+                     ".rept 40\n\t"
                      "stmia %[to]!, {r3-r8, ip, lr}\n\t"
-                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
-                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
-                     "stmia %[to]!, {r3-r8, ip, lr}\n\t"
+                     ".endr\n\t"
                      "cmp %[to], %[end]\n\t"
                      "bne 1b"
                      : [to] "+r"(to)

@@ -220,6 +220,64 @@ TEST_F(Raster, AfterADrawTheListsHoldWhatDrawingEachTriangleInTurnLeaves) {
     }
 }
 
+// The handheld looks through a whole texture slot for texel 0 once a draw and remembers the
+// answer for the rest of it: a texel written between draws or between direct calls must show
+// in the next, and each slot keeps its own answer within a draw.
+TEST_F(Raster, EachDrawSeesTheTexelsWrittenBeforeItInEverySlot) {
+    constexpr int Spare = 10;
+    uint16_t* const spare = &Texture[Spare * Z3D_TextureTexels];
+    const std::vector<uint16_t> kept(spare, spare + Z3D_TextureTexels);
+    std::copy_n(&Texture[CoordSlot * Z3D_TextureTexels], Z3D_TextureTexels, spare);
+    const uint16_t background = 0x1234;
+    // Wide enough to look through the whole slot; texels 0 .. 32 as on a cube's face.
+    const Triangle upper = textured({10, 10, 0, 0}, {310, 30, 32, 0}, {40, 120, 0, 32}, Spare);
+    const Triangle lower =
+        textured({10, 130, 0, 0}, {310, 140, 32, 0}, {200, 230, 16, 32}, HolesSlot);
+    auto drawBoth = [&](bool direct) {
+        target.clear(background);
+        if (direct) {
+            rasterise(target, upper);
+            rasterise(target, lower);
+            return;
+        }
+        Model3D model{};
+        model.PointCount = 6;
+        model.PolyCount = 2;
+        std::vector<PolyPoint3D> vertices;
+        std::vector<DeltaList3D> tris;
+        for (const Triangle* t : {&upper, &lower}) {
+            const int first = static_cast<int>(vertices.size());
+            for (const Corner& k : t->c) vertices.push_back(at(k.x, k.y));
+            DeltaList3D tri = triangle(first, first + 1, first + 2, t->colour);
+            Z3D_SetDeltaUV(t->c[0].u, t->c[0].v, t->c[1].u, t->c[1].v, t->c[2].u, t->c[2].v, tri);
+            Z3D_SetUseTexture(1, tri);
+            Z3D_SetTexture(t->slot, tri);
+            tris.push_back(tri);
+        }
+        drawModel(target, model, vertices.data(), tris.data(), nullptr, nullptr);
+    };
+    auto expected = [&] {
+        ref::Picture p = referencePicture(upper, background);
+        ref::fill(referenceEdges(lower), referenceSettings(lower), p);
+        return p;
+    };
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct calls" : "model draws");
+        std::copy_n(&Texture[CoordSlot * Z3D_TextureTexels], Z3D_TextureTexels, spare);
+        drawBoth(direct);
+        ref::Picture clean = expected();
+        EXPECT_EQ(differences(target, clean), "");
+        // Texel 0 along one row of the spare slot, and on the next draw the pixels under it
+        // show the background on the handheld, black on the desktop.
+        std::fill_n(spare + 16 * 32, 32, uint16_t{0});
+        drawBoth(direct);
+        ref::Picture holed = expected();
+        EXPECT_EQ(differences(target, holed), "");
+        EXPECT_NE(holed.pixels, clean.pixels);
+    }
+    std::copy(kept.begin(), kept.end(), spare);
+}
+
 TEST_F(Raster, HalfATurnShowsTheOtherFace) {
     // Two triangles side by side, facing opposite ways, turned about Y at stage 1.
     std::vector<PolyPoint3D> vertices(6);

@@ -237,6 +237,71 @@ TEST_F(Simplify, ThinLegsStaySolid) {
     EXPECT_GE(double(drawnLegs) / double(legs), 0.7);
 }
 
+// A table: a flat oval top of 1280 triangles on two rows of six legs 0.18 across and 3 long,
+// each leg a closed tube of 744 triangles, 10208 in all; turned, the same a quarter turn
+// about the vertical.
+// Turning the source rather than the render lets the front view show the legs' other
+// thickness on any model file.
+IndexedMesh table(bool turned) {
+    IndexedMesh top = lobedSphere(8, 0);
+    for (auto& p : top.points) p = {p[0] * 1.6, p[1] * 0.5, p[2]};
+    IndexedMesh t = top;
+    for (int l = 0; l < 12; l++) {
+        const double x = -1.2 + 2.4 * (l / 2) / 5.0, z = l % 2 ? 0.6 : -0.6;
+        const int sides = 12, rings = 30;
+        IndexedMesh leg = tube({x, -0.2, z}, {x, -3.2, z}, 0.09, sides, rings);
+        // Closed at both ends by a fan round the end's middle.
+        const int last = rings * sides;
+        leg.points.push_back({x, -0.2, z});
+        leg.points.push_back({x, -3.2, z});
+        const int a = int(leg.points.size()) - 2, b = a + 1;
+        for (int side = 0; side < sides; side++) {
+            const int next = (side + 1) % sides;
+            leg.faces.push_back({a, next, side});
+            leg.faces.push_back({b, last + side, last + next});
+        }
+        appendMesh(t, leg);
+    }
+    if (turned)
+        for (auto& p : t.points) p = {p[2], p[1], -p[0]};
+    return t;
+}
+
+TEST_F(Simplify, ThinLegsKeepTheirThicknessSeenFromTheFrontAndTheSide) {
+    // Simplified as one surface, the legs collapse towards their axes: lines a pixel wide
+    // where the full outline is five, with rows of it missing. Kept as thin solids, every
+    // row of every leg is drawn from both sides, and no fatter than the engine's rounding of
+    // a thin solid makes it.
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "from the side" : "from the front");
+        const IndexedMesh t = table(turned);
+        ASSERT_EQ(t.faces.size(), 1280u + 12 * 744u);
+
+        writeText("table.obj", objOf(t));
+        ToolRun r = run({"import", path("table.obj"), path("table.vxm"), "--box", "120"});
+        ASSERT_EQ(r.status, Done) << r.err;
+        const Mask full = outlineOf(t, 120), drawn = rendered("table.vxm");
+        EXPECT_GE(overlap(full, drawn), 0.8);
+        // The legs: the rows under y -0.6, below the top (y -0.5..0.5 of the source's -3.2..0.5).
+        const double scale = 120 / 3.7, below = 120 + (0.6 - 1.35) * scale;
+        size_t legs = 0, drawnLegs = 0, drawnThere = 0;
+        for (int y = int(std::ceil(below)); y < 240; y++)
+            for (int x = 0; x < 320; x++) {
+                const size_t i = size_t(y * 320 + x);
+                legs += full[i];
+                drawnLegs += full[i] && drawn[i];
+                drawnThere += drawn[i];
+            }
+        ASSERT_GT(legs, 500u);
+        const double covered = double(drawnLegs) / double(legs),
+                     width = double(drawnThere) / double(legs);
+        std::printf("%s: %.3f of the legs' outline drawn, %.2f of its area\n",
+                    turned ? "side" : "front", covered, width);
+        EXPECT_GE(covered, 0.95);
+        EXPECT_LE(width, 1.6);
+    }
+}
+
 TEST_F(Simplify, OneTriangleRepeatedManyTimesIsOneTriangle) {
     std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     for (int i = 0; i < 200000; i++) obj += "f 1 2 3\n";

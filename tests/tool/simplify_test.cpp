@@ -302,6 +302,33 @@ TEST_F(Simplify, ThinLegsKeepTheirThicknessSeenFromTheFrontAndTheSide) {
     }
 }
 
+TEST_F(Simplify, SmallPartsThatRoundToFewTrianglesStillSimplify) {
+    // Eight balls half a unit across in a row: merged, they keep few triangles more than 256,
+    // and a way of reducing them may be asked for more triangles than a part holds.
+    // Each ball cut into 10 slices round and 6 from pole to pole, 100 triangles.
+    IndexedMesh ball;
+    for (int i = 0; i <= 6; i++)
+        for (int j = 0; j < 10; j++) {
+            const double down = M_PI * i / 6, round = 2 * M_PI * j / 10;
+            ball.points.push_back({0.25 * std::sin(down) * std::cos(round), 0.25 * std::cos(down),
+                                   0.25 * std::sin(down) * std::sin(round)});
+        }
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 10; j++) {
+            const int a = i * 10 + j, b = i * 10 + (j + 1) % 10, c = a + 10, d = b + 10;
+            if (i > 0) ball.faces.push_back({a, c, b});
+            if (i < 5) ball.faces.push_back({b, c, d});
+        }
+    IndexedMesh row;
+    for (int i = 0; i < 8; i++) appendMesh(row, ball, {double(i), 0, 0});
+    ASSERT_EQ(row.faces.size(), 8 * 100u);
+    writeText("row.obj", objOf(row));
+    ToolRun r = run({"import", path("row.obj"), path("row.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_LE(counts(readBytes("row.vxm"), 1), 256);
+    EXPECT_EQ(run({"info", path("row.vxm")}).status, Done);
+}
+
 TEST_F(Simplify, OneTriangleRepeatedManyTimesIsOneTriangle) {
     std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     for (int i = 0; i < 200000; i++) obj += "f 1 2 3\n";

@@ -302,16 +302,15 @@ TEST_F(Simplify, ThinLegsKeepTheirThicknessSeenFromTheFrontAndTheSide) {
     }
 }
 
-TEST_F(Simplify, SmallPartsThatRoundToFewTrianglesStillSimplify) {
-    // Eight balls half a unit across in a row: merged, they keep few triangles more than 256,
-    // and a way of reducing them may be asked for more triangles than a part holds.
-    // Each ball cut into 10 slices round and 6 from pole to pole, 100 triangles.
+// count balls across wide, one unit apart along x from the origin, each cut into 10
+// slices round and 6 from pole to pole: 100 triangles a ball.
+IndexedMesh ballRow(int count, double across) {
     IndexedMesh ball;
     for (int i = 0; i <= 6; i++)
         for (int j = 0; j < 10; j++) {
-            const double down = M_PI * i / 6, round = 2 * M_PI * j / 10;
-            ball.points.push_back({0.25 * std::sin(down) * std::cos(round), 0.25 * std::cos(down),
-                                   0.25 * std::sin(down) * std::sin(round)});
+            const double down = M_PI * i / 6, round = 2 * M_PI * j / 10, r = across / 2;
+            ball.points.push_back({r * std::sin(down) * std::cos(round), r * std::cos(down),
+                                   r * std::sin(down) * std::sin(round)});
         }
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 10; j++) {
@@ -320,13 +319,54 @@ TEST_F(Simplify, SmallPartsThatRoundToFewTrianglesStillSimplify) {
             if (i < 5) ball.faces.push_back({b, c, d});
         }
     IndexedMesh row;
-    for (int i = 0; i < 8; i++) appendMesh(row, ball, {double(i), 0, 0});
+    for (int i = 0; i < count; i++) appendMesh(row, ball, {double(i), 0, 0});
+    return row;
+}
+
+TEST_F(Simplify, SmallPartsThatRoundToFewTrianglesStillSimplify) {
+    // Eight balls half a unit across in a row: merged, they keep few triangles more than 256,
+    // and a way of reducing them may be asked for more triangles than a part holds.
+    const IndexedMesh row = ballRow(8, 0.5);
     ASSERT_EQ(row.faces.size(), 8 * 100u);
     writeText("row.obj", objOf(row));
     ToolRun r = run({"import", path("row.obj"), path("row.vxm")});
     ASSERT_EQ(r.status, Done) << r.err;
     EXPECT_LE(counts(readBytes("row.vxm"), 1), 256);
     EXPECT_EQ(run({"info", path("row.vxm")}).status, Done);
+}
+
+TEST_F(Simplify, AModelMovedByAFractionOfAUnitKeepsToItsBoxAndItsMiddle) {
+    // Six balls 0.6 across in a row, 5.6 long, at the box of 48: 8.57 units a unit. Moved by a
+    // fraction of a unit before rounding, the row keeps within -24..24 along x, and on every
+    // axis, E being the extent rounded without the move, within -(E / 2) and one unit more
+    // than E - E / 2, never past the box; stored y and z are turned round.
+    const IndexedMesh row = ballRow(6, 0.6);
+    writeText("row.obj", objOf(row));
+    ToolRun r = run({"import", path("row.obj"), path("row.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    ASSERT_NE(r.out.find(": moved by "), std::string::npos) << r.out;
+    int stored[3][2];
+    const size_t at = r.out.find(" X ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, " X %d..%d Y %d..%d Z %d..%d", &stored[0][0],
+                          &stored[0][1], &stored[1][0], &stored[1][1], &stored[2][0],
+                          &stored[2][1]),
+              6)
+        << r.out;
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const auto& p : row.points)
+        for (int k = 0; k < 3; k++)
+            lo[k] = std::min(lo[k], p[size_t(k)]), hi[k] = std::max(hi[k], p[size_t(k)]);
+    EXPECT_NEAR(hi[0] - lo[0], 5.6, 1e-9);
+    const double scale = 48 / 5.6;
+    for (int k = 0; k < 3; k++) {
+        const int sign = k == 0 ? 1 : -1;
+        const int low = std::min(sign * stored[k][0], sign * stored[k][1]),
+                  high = std::max(sign * stored[k][0], sign * stored[k][1]);
+        const int e = int(std::lround((hi[k] - lo[k]) * scale));
+        EXPECT_GE(low, -(e / 2)) << k;
+        EXPECT_LE(high, std::min(48, e + 1) - e / 2) << k;
+    }
 }
 
 TEST_F(Simplify, OneTriangleRepeatedManyTimesIsOneTriangle) {

@@ -278,7 +278,10 @@ TEST_F(Simplify, ThinLegsKeepTheirThicknessSeenFromTheFrontAndTheSide) {
         ASSERT_EQ(t.faces.size(), 1280u + 12 * 744u);
 
         writeText("table.obj", objOf(t));
-        ToolRun r = run({"import", path("table.obj"), path("table.vxm"), "--box", "120"});
+        // Thirteen parts, each tried at every share: over the default CPU limit in a
+        // sanitizer build, well under it in a release one.
+        ToolRun r = run({"import", path("table.obj"), path("table.vxm"), "--box", "120",
+                         "--max-cpu-seconds", "600"});
         ASSERT_EQ(r.status, Done) << r.err;
         const Mask full = outlineOf(t, 120), drawn = rendered("table.vxm");
         EXPECT_GE(overlap(full, drawn), 0.8);

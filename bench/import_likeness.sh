@@ -8,7 +8,9 @@
 # alike) and whether the model shows at all (pixels of its render that are neither background
 # nor black). With BASELINE_OSTRA, an older ostra's imports are scored beside it in the same
 # run. The last column is what rounding alone leaves: the full mesh, unsimplified, rounded to
-# the model's units and scored the same way; "turned 25" scores both meshes turned by 25
+# the model's units and scored the same way, as placed and moved first by the fraction of a
+# unit that an import that simplifies chooses (its summary says by how much, and the model is
+# scored where the import had it); "turned 25" scores both meshes turned by 25
 # degrees about y and 12.5 about x, views the import did not judge by. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
 # full mesh above the model) and a render there.
 #
@@ -85,15 +87,19 @@ scored() { # ostra model options out
         return
     fi
     triangles=$("$1" info "$4" | sed -n 's/.*PolyCount *\([0-9]*\).*/\1/p' | head -1)
-    worst=$("$SCORE" "$MODELS/$2" "$4" $3 | sed -n 's/^worst \([0-9.]*\) \(.*\)$/\1 (\2)/p')
+    # The fraction of a unit the import moved the model by before rounding, where it says so.
+    sed -n 's/.*: moved by \([-0-9.e]*\), \([-0-9.e]*\), \([-0-9.e]*\) of a unit.*/--shift \1,\2,\3/p' \
+        "$WORK/out.txt" > "$4.shift"
+    worst=$("$SCORE" "$MODELS/$2" "$4" $3 $(cat "$4.shift") |
+        sed -n 's/^worst \([0-9.]*\) \(.*\)$/\1 (\2)/p')
     echo "$status $triangles $worst"
 }
 
 if [ -n "$BASELINE" ]; then
-    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded | turned 25: before, after |"
+    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded: as placed, shifted | turned 25: before, after |"
     echo "|---|---|---|---|---|---|---|"
 else
-    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded | turned 25 |"
+    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded: as placed, shifted | turned 25 |"
     echo "|---|---|---|---|---|---|---|---|"
 fi
 echo "$SET" | while IFS='|' read -r model options; do
@@ -136,13 +142,17 @@ echo "$SET" | while IFS='|' read -r model options; do
     worstOf() { sed -n 's/^worst \([0-9.]*\) .*/\1/p'; }
     if [ "$(echo "$after" | cut -d' ' -f1)" = 0 ]; then
         bound=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --rounded | worstOf)
-        heldAfter=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --turn 25 | worstOf)
+        shifted=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --rounded --shifted | worstOf)
+        bound="$bound, $shifted"
+        heldAfter=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --turn 25 \
+            $(cat "$WORK/after.vxm.shift") | worstOf)
     fi
     set -- $after
     if [ -n "$BASELINE" ]; then
         before=$(scored "$BASELINE" "$model" "$options" "$WORK/before.vxm")
         [ "$(echo "$before" | cut -d' ' -f1)" = 0 ] &&
-            heldBefore=$("$SCORE" "$MODELS/$model" "$WORK/before.vxm" $options --turn 25 | worstOf)
+            heldBefore=$("$SCORE" "$MODELS/$model" "$WORK/before.vxm" $options --turn 25 \
+                $(cat "$WORK/before.vxm.shift") | worstOf)
         set -- $before
         b="$1, $2, ${3:-} ${4:-}"
         set -- $after

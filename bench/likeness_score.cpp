@@ -1,4 +1,5 @@
-// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG] [--rounded]: the likeness of a
+// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG] [--shift X,Y,Z]
+// [--rounded [--shifted]]: the likeness of a
 // model file to the full mesh of the modeller's file it was imported from, by the tool's own
 // measure (likeness/), so that models made by any version of the import are scored alike. The model
 // is laid over the source as the import places both (the widest extent filling the box, the box's
@@ -7,6 +8,10 @@
 // scores instead the full mesh itself rounded to the model's units, unsimplified: what
 // rounding alone leaves of the likeness at that model's size. --turn turns both meshes by DEG
 // about y and DEG / 2 about x before they are drawn: views the import did not judge by.
+// --shift gives the fraction of a unit on each axis that the import moved the full mesh by
+// before rounding, which its summary prints ("moved by X, Y, Z of a unit"), so that the model
+// is laid over the full mesh where the import had it; --rounded --shifted rounds the full mesh
+// moved by the fraction the import would choose for it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,11 +25,15 @@
 #include "messages.h"
 #include "models.h"
 #include "reader.h"
+#include "shape/offset.h"
 
 using namespace ostra;
 
 int main(int argc, char** argv) {
-    bool zUp = false, roundedOnly = false, bad = argc < 3;
+    bool zUp = false, roundedOnly = false, shifted = false, bad = argc < 3;
+    // The fraction of a unit an import that simplifies moved the model by before rounding
+    // (shape/offset.h), as its summary says: the model is laid over the full mesh moved back.
+    double shift[3] = {0, 0, 0};
     double box = 48, turn = 0;
     for (int a = 3; a < argc; a++) {
         if (std::strcmp(argv[a], "--up") == 0 && a + 1 < argc && std::strcmp(argv[a + 1], "z") == 0)
@@ -35,13 +44,18 @@ int main(int argc, char** argv) {
             box = std::atof(argv[++a]), bad = bad || !(box > 0);
         else if (std::strcmp(argv[a], "--rounded") == 0)
             roundedOnly = true;
+        else if (std::strcmp(argv[a], "--shifted") == 0)
+            shifted = true;
+        else if (std::strcmp(argv[a], "--shift") == 0 && a + 1 < argc)
+            bad =
+                bad || std::sscanf(argv[++a], "%lf,%lf,%lf", &shift[0], &shift[1], &shift[2]) != 3;
         else
             bad = true;
     }
     if (bad) {
-        std::fprintf(
-            stderr,
-            "usage: likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG] [--rounded]\n");
+        std::fprintf(stderr, "usage: likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn "
+                             "DEG] [--shift X,Y,Z] "
+                             "[--rounded [--shifted]]\n");
         return 2;
     }
     SceneData scene;
@@ -98,17 +112,27 @@ int main(int argc, char** argv) {
         const int32_t ids[3] = {t.P1, t.P2, t.P3};
         for (int c = 0; c < 3; c++)
             for (int k = 0; k < 3; k++)
-                out[c][k] = (points[size_t(ids[c])][size_t(k)] + offset[k]) / scale + slo[k];
+                out[c][k] =
+                    (points[size_t(ids[c])][size_t(k)] + offset[k] - shift[k]) / scale + slo[k];
     };
+    GridPlacement grid; // the full mesh as placed, for --rounded
+    grid.scale = scale;
+    for (int k = 0; k < 3; k++) {
+        grid.lo[k] = slo[k];
+        grid.high[k] = box + 0.5 - (shi[k] - slo[k]) * scale;
+    }
     if (roundedOnly) {
         // The full mesh rounded to whole units of the model, unsimplified: what rounding alone
-        // leaves of the likeness.
+        // leaves of the likeness; with --shifted, moved first by the fraction of a unit that
+        // an import that simplifies would choose.
         drawn.count = scene.triangles.size();
         drawn.corners = [&](size_t i, double out[3][3]) {
             for (int c = 0; c < 3; c++)
                 for (int k = 0; k < 3; k++)
                     out[c][k] =
-                        std::round((scene.triangles[i].corners[c].position[k] - slo[k]) * scale) /
+                        (std::round((scene.triangles[i].corners[c].position[k] - slo[k]) * scale +
+                                    shift[k]) -
+                         shift[k]) /
                             scale +
                         slo[k];
         };
@@ -124,6 +148,7 @@ int main(int argc, char** argv) {
         const double y2 = cx * y - sx * z1, z2 = sx * y + cx * z1;
         p[0] = x1 + middle[0], p[1] = y2 + middle[1], p[2] = z2 + middle[2];
     };
+    const TriangleSource fullUnturned = full;
     if (turn != 0) {
         const auto fullCorners = full.corners, drawnCorners = drawn.corners;
         full.corners = [=](size_t i, double out[3][3]) {
@@ -136,6 +161,8 @@ int main(int argc, char** argv) {
         };
     }
     const LikenessReference reference(full, scale);
+    if (roundedOnly && shifted)
+        chooseShift(scene.triangles, grid, LikenessReference(fullUnturned, scale), shift);
     const Likeness l = reference.score(drawn);
     std::printf("worst %.4f %s\n", l.worst, l.worstView);
     for (const ViewLikeness& v : l.views) std::printf("view %s %.4f\n", v.view, v.overlap);

@@ -23,6 +23,7 @@
 #include "materials.h"
 #include "reader.h"
 #include "shape/fit.h"
+#include "shape/offset.h"
 #include "shape/refine.h"
 #include "simplify.h"
 
@@ -100,6 +101,11 @@ const char* const ImportHelp =
     "and vertex clustering; each on the mesh as read and on the mesh rounded to the model's\n"
     "units, each with the most triangles that still fit once rounded and merged (placed as\n"
     "the full mesh is: its scale and middle). The one most alike to the full mesh is kept.\n"
+    "In a box all this is done twice: as the model lies, and moved first by the fraction of\n"
+    "a unit (eighths up to 3/8 on each axis, the model kept in its box and centred by its\n"
+    "extent as it lay) under which the full mesh, rounded, is most alike to itself; the\n"
+    "moved result is kept only when it is more alike and no less alike seen turned by 40\n"
+    "degrees about y and 20 about x, and the summary then says by how much it was moved.\n"
     "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
     "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
     "the top and four corners above; the summary gives the worst view's, --report FILE\n"
@@ -222,6 +228,7 @@ struct Placement {
     double lo[3], hi[3];
     double scale = 1;
     int64_t offset[3] = {0, 0, 0}; // whole units taken off each rounded axis to centre it
+    double shift[3] = {0, 0, 0};   // in a box, a fraction of a unit added before rounding
     int64_t extent[3] = {0, 0, 0}; // the rounded extent on each axis, in a box
 };
 
@@ -230,6 +237,7 @@ struct Placement {
 struct RoundedCorners {
     std::vector<std::array<std::array<int64_t, 3>, 3>> corners;
     int64_t extent[3] = {0, 0, 0};
+    int64_t offset[3] = {0, 0, 0}; // whole units taken off each axis to centre it
 };
 
 // The model's vertices, merged where they round to the same point, and for each triangle that
@@ -521,8 +529,8 @@ int roundCorners(const ImportRequest& request, const SceneData& scene, const Pla
         for (int c = 0; c < 3; c++)
             for (int k = 0; k < 3; k++) {
                 double p = source[i].corners[c].position[k];
-                double q =
-                    fit.box ? std::max(0.0, (p - place.lo[k]) * place.scale) : p * place.scale;
+                double q = fit.box ? std::max(0.0, (p - place.lo[k]) * place.scale) + place.shift[k]
+                                   : p * place.scale;
                 if (!(std::fabs(q) < CoordinateLimit + 0.5))
                     return fail(StatusDoesNotFit, "import",
                                 format("--scale %g puts a coordinate of %s at %.10g, outside "
@@ -547,7 +555,7 @@ int mergeVertices(const ImportRequest& request, const RoundedCorners& rounded, M
         for (int c = 0; c < 3; c++) {
             int64_t w[3];
             for (int k = 0; k < 3; k++)
-                w[k] = fit.box ? rounded.corners[i][c][k] - rounded.extent[k] / 2
+                w[k] = fit.box ? rounded.corners[i][c][k] - rounded.offset[k]
                                : rounded.corners[i][c][k];
             int64_t d2 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2];
             if (d2 >= int64_t(CoordinateLimit) * CoordinateLimit)
@@ -617,9 +625,9 @@ void noteCollapsed(const ImportRequest& request, const Mesh& mesh) {
                 n, n == 1 ? "" : "s", shown(request.in).c_str(), n == 1 ? "was" : "were"));
 }
 
-// The scene placed, rounded and merged into the model's vertices and triangles.
-// With kept, the scene is placed as kept says instead of by its own bounds: a simplified scene
-// keeps the full mesh's scale and middle, so that it lies where the full mesh would.
+// The scene placed, rounded and merged into the model's vertices and triangles. With kept, the
+// scene is placed as kept says instead of by its own bounds: a simplified scene keeps the full
+// mesh's scale, middle and shift, so that it lies where the full mesh would.
 int meshOf(const ImportRequest& request, const SceneData& scene, Placement& place, Mesh& mesh,
            const Placement* kept = nullptr) {
     place = Placement();
@@ -628,11 +636,10 @@ int meshOf(const ImportRequest& request, const SceneData& scene, Placement& plac
     if (kept) place = *kept;
     RoundedCorners rounded;
     if (int status = roundCorners(request, scene, place, rounded)) return status;
-    if (kept)
-        for (int k = 0; k < 3; k++) rounded.extent[k] = kept->extent[k];
     for (int k = 0; k < 3; k++) {
-        place.extent[k] = rounded.extent[k];
-        place.offset[k] = request.fit.box ? rounded.extent[k] / 2 : 0;
+        place.extent[k] = kept ? kept->extent[k] : rounded.extent[k];
+        place.offset[k] = kept ? kept->offset[k] : request.fit.box ? rounded.extent[k] / 2 : 0;
+        rounded.offset[k] = place.offset[k];
     }
     if (int status = mergeVertices(request, rounded, mesh)) return status;
     dropUnusedVertices(mesh);
@@ -655,8 +662,10 @@ TriangleSource shapeOf(const ImportRequest& request, const Placement& place, con
             const int64_t w[3] = {p.X, -int64_t(p.Y), -int64_t(p.Z)};
             for (int k = 0; k < 3; k++)
                 t[size_t(c)][size_t(k)] =
-                    request.fit.box ? double(w[k] + place.offset[k]) / place.scale + place.lo[k]
-                                    : double(w[k]) / place.scale;
+                    request.fit.box
+                        ? (double(w[k] + place.offset[k]) - place.shift[k]) / place.scale +
+                              place.lo[k]
+                        : double(w[k]) / place.scale;
         }
         corners->push_back(t);
     }
@@ -685,8 +694,9 @@ int refineVertices(const ImportRequest& request, const Placement& full,
     }
     const auto toSource = [&](const int32_t w[3], double out[3]) {
         for (int k = 0; k < 3; k++)
-            out[k] = request.fit.box ? double(w[k] + full.offset[k]) / full.scale + full.lo[k]
-                                     : double(w[k]) / full.scale;
+            out[k] = request.fit.box
+                         ? (double(w[k] + full.offset[k]) - full.shift[k]) / full.scale + full.lo[k]
+                         : double(w[k]) / full.scale;
     };
     const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 6);
     for (size_t v = 0; v < mesh.points.size(); v++) {
@@ -713,46 +723,110 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                               "(--max-triangles N asks for fewer)",
                               shown(request.in).c_str(), mesh.points.size(), mesh.corners.size(),
                               ModelCapacity));
-    // Candidates are judged as drawn: their own box laid over the full mesh's, so that one that
-    // loses a part that reached the box's side shows it moved and scaled.
-    const Placement full = place;
-    const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
-        Rounded r;
-        SceneData tried;
-        tried.triangles = triangles;
-        Placement p;
-        Mesh m;
-        r.status = meshOf(request, tried, p, m, &full);
-        if (r.status) return r;
-        r.fits = fits(request, m) && !m.corners.empty();
-        r.triangles = m.corners.size();
-        r.vertices = m.points.size();
-        if (r.fits) r.shape = shapeOf(request, full, m);
-        return r;
-    };
+    // In a box the full mesh is simplified twice: as it lies, and moved first by the fraction
+    // of a unit under which it rounds most alike (shape/offset.h), in its box and centred as
+    // it was. The more alike of the two refined models is kept: the fraction that rounds the
+    // full mesh best is not always the one that draws the simplified model best.
+    std::vector<Placement> placements = {place};
+    if (request.fit.box) {
+        GridPlacement grid;
+        grid.scale = place.scale;
+        for (int k = 0; k < 3; k++) {
+            grid.lo[k] = place.lo[k];
+            grid.high[k] = request.fit.size[k] + 0.5 - (place.hi[k] - place.lo[k]) * place.scale;
+        }
+        // Centred as it was (offset), by the extent it had unshifted.
+        Placement shifted = place;
+        chooseShift(scene.triangles, grid, reference, shifted.shift);
+        for (int k = 0; k < 3; k++) // the highest corner, shifted, rounds to the extent
+            shifted.extent[k] =
+                std::llround((place.hi[k] - place.lo[k]) * place.scale + shifted.shift[k]);
+        if (shifted.shift[0] != 0 || shifted.shift[1] != 0 || shifted.shift[2] != 0)
+            placements.push_back(shifted);
+    }
+    // A second judge of the move: the same views of both meshes turned by 40 degrees about y
+    // and 20 about x, which nothing is chosen by. A moved model is kept only when it is more
+    // alike in the views it was chosen by and no less alike in these: a move that only fits
+    // the fixed views better is no better.
+    std::unique_ptr<LikenessReference> turned;
+    double middle[3];
+    const double degree = std::acos(-1.0) / 180;
+    if (placements.size() > 1) {
+        for (int k = 0; k < 3; k++) middle[k] = (place.lo[k] + place.hi[k]) / 2;
+        turned = std::make_unique<LikenessReference>(
+            turnedAbout(shapeOfTriangles(scene.triangles), middle, 40 * degree, 20 * degree),
+            place.scale);
+    }
     // A part whose box is under one unit of the model across cannot show.
     const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
-    // The import rounds (p - lo) x scale in a box, p x scale otherwise.
-    Grid grid;
-    grid.unit = 1 / (request.fit.box ? place.scale : request.fit.scale);
-    for (int k = 0; k < 3; k++) grid.origin[k] = request.fit.box ? place.lo[k] : 0;
-    FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest, grid,
-                                            round, reference);
-    if (choice.status) return choice.status;
-    attempts = choice.attempts;
-    if (!choice.found)
+    bool found = false;
+    FitChoice kept;
+    Placement keptPlace;
+    Mesh keptMesh;
+    Likeness keptLikeness, keptTurned;
+    int keptMoves = 0;
+    for (const Placement& full : placements) {
+        // Candidates are judged as drawn: their own box laid over the full mesh's, so that one
+        // that loses a part that reached the box's side shows it moved and scaled.
+        const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
+            Rounded r;
+            SceneData tried;
+            tried.triangles = triangles;
+            Placement p;
+            Mesh m;
+            r.status = meshOf(request, tried, p, m, &full);
+            if (r.status) return r;
+            r.fits = fits(request, m) && !m.corners.empty();
+            r.triangles = m.corners.size();
+            r.vertices = m.points.size();
+            if (r.fits) r.shape = shapeOf(request, full, m);
+            return r;
+        };
+        // The import rounds (p - lo) x scale + shift in a box, p x scale otherwise.
+        Grid grid;
+        grid.unit = 1 / (request.fit.box ? full.scale : request.fit.scale);
+        for (int k = 0; k < 3; k++)
+            grid.origin[k] = request.fit.box ? full.lo[k] - full.shift[k] / full.scale : 0;
+        FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest,
+                                                grid, round, reference);
+        if (choice.status) return choice.status;
+        if (!choice.found) continue;
+        SceneData tried;
+        tried.triangles = choice.triangles;
+        Placement p;
+        Mesh m;
+        if (int status = meshOf(request, tried, p, m, &full)) return status;
+        const int moves = refineVertices(request, full, reference, m);
+        const TriangleSource shape = shapeOf(request, full, m);
+        const Likeness likeness = reference.score(shape);
+        const Likeness turnedLikeness =
+            turned ? turned->score(turnedAbout(shape, middle, 40 * degree, 20 * degree))
+                   : Likeness();
+        if (found && (!moreAlike(likeness, keptLikeness) || moreAlike(keptTurned, turnedLikeness)))
+            continue;
+        found = true;
+        kept = std::move(choice);
+        keptPlace = p;
+        keptMesh = std::move(m);
+        keptLikeness = likeness;
+        keptTurned = turnedLikeness;
+        keptMoves = moves;
+    }
+    if (!found)
         return fail(StatusDoesNotFit, "import",
                     format("%s does not fit %zu triangles and %d vertices even when simplified: "
                            "%zu vertices and %zu triangles are left after merging",
                            shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
                            mesh.points.size(), mesh.corners.size()));
+    attempts = kept.attempts;
     simplified.before = scene.triangles.size();
-    simplified.strategy = strategyName(choice.kept.strategy);
-    simplified.onGrid = choice.kept.onGrid;
-    scene.triangles.swap(choice.triangles);
-    if (int status = meshOf(request, scene, place, mesh, &full)) return status;
+    simplified.strategy = strategyName(kept.kept.strategy);
+    simplified.onGrid = kept.kept.onGrid;
+    scene.triangles.swap(kept.triangles);
+    place = keptPlace;
+    mesh = std::move(keptMesh);
     simplified.after = mesh.corners.size();
-    simplified.moved = refineVertices(request, full, reference, mesh);
+    simplified.moved = keptMoves;
     return StatusOK;
 }
 
@@ -1034,6 +1108,10 @@ void printSummary(const ImportRequest& request, const ModelData& model, const Pl
                     shown(request.in).c_str(), simplified.before, simplified.after,
                     simplified.strategy, simplified.onGrid ? " on the model's grid" : "",
                     simplified.moved);
+    if (place.shift[0] != 0 || place.shift[1] != 0 || place.shift[2] != 0)
+        std::printf("%s: moved by %g, %g, %g of a unit on x, y, z before rounding, where its "
+                    "full mesh rounds most alike\n",
+                    shown(request.in).c_str(), place.shift[0], place.shift[1], place.shift[2]);
     int textured = 0;
     for (const DeltaList3D& t : model.triangles) textured += t.UseTexture == 1;
     int32_t bl[3], bh[3];
@@ -1126,15 +1204,14 @@ int runImport(int argc, char** argv, int first) {
     Placement place;
     Mesh mesh;
     if ((status = meshOf(request, scene, place, mesh))) return status;
-    // The full mesh's silhouettes, drawn before simplifying replaces its triangles.
     // The full mesh's silhouettes, drawn before simplifying replaces its triangles, one pixel
     // for each unit of the model.
     const LikenessReference reference(shapeOfTriangles(scene.triangles), place.scale);
-    const Placement fullPlace = place;
     Simplification simplified;
     std::vector<Attempt> attempts;
     if ((status = simplifyToFit(request, scene, place, mesh, reference, simplified, attempts)))
         return status;
+    const Placement fullPlace = place; // a simplified scene's is the full mesh's
     noteCollapsed(request, mesh);
     if ((status = checkCounts(request, mesh))) return status;
     const Likeness likeness = reference.score(shapeOf(request, fullPlace, mesh));

@@ -1,6 +1,7 @@
 // The likeness measure and its reference rasteriser, called directly: pixel counts worked out
 // by hand for small triangles, and a mesh scored against itself, against a moved copy and
-// against what is left when a part goes.
+// against what is left when a part goes; the search for the fraction of a unit a model is
+// moved by before rounding.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "fixtures.h"
 #include "likeness/likeness.h"
 #include "likeness/raster.h"
+#include "shape/offset.h"
 #include "shape/refine.h"
 
 namespace {
@@ -160,6 +162,45 @@ TEST(Likeness, RefiningMovesAStrayCornerBack) {
     EXPECT_GE(ostra::refineOnGrid(model, lo, hi, same, reference, 4), 3);
     EXPECT_EQ(model.points[1], (std::array<int32_t, 3>{20, 0, 0}));
     EXPECT_EQ(model.points[0], (std::array<int32_t, 3>{0, 0, 0}));
+}
+
+TEST(Likeness, TheShiftSearchFindsTheBestEighthsWithinTheirBounds) {
+    // A score that falls with the distance from (1/4, -1/8, 3/8), axis by axis: the search
+    // lands on it exactly; with z held under 0.3, on 1/4; a score that no shift changes
+    // leaves every axis at 0.
+    const double best[3] = {0.25, -0.125, 0.375};
+    int calls = 0;
+    const ostra::ShiftScore peaked = [&](const double s[3]) {
+        calls++;
+        ostra::Likeness l;
+        l.worst = 1;
+        for (int k = 0; k < 3; k++) l.worst -= std::fabs(s[k] - best[k]);
+        l.views = {{"front", l.worst}};
+        return l;
+    };
+    const double low[3] = {-0.5, -0.5, -0.5}, high[3] = {0.5, 0.5, 0.5}, lowZ[3] = {0.5, 0.5, 0.3};
+    double shift[3];
+    ostra::bestShift(peaked, low, high, shift);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(shift[k], best[k]) << k;
+    EXPECT_LE(calls, 1 + 2 * 3 * 6); // the start, then six others on each axis, twice at most
+    ostra::bestShift(peaked, low, lowZ, shift);
+    EXPECT_EQ(shift[0], 0.25);
+    EXPECT_EQ(shift[1], -0.125);
+    EXPECT_EQ(shift[2], 0.25);
+    // Bounds that leave only 0 and the eighths under it.
+    const double tight[3] = {0.1, 0.1, 0.1};
+    ostra::bestShift(peaked, low, tight, shift);
+    EXPECT_EQ(shift[0], 0.0);
+    EXPECT_EQ(shift[1], -0.125);
+    EXPECT_EQ(shift[2], 0.0);
+    const ostra::ShiftScore flat = [](const double[3]) {
+        ostra::Likeness l;
+        l.worst = 0.5;
+        l.views = {{"front", 0.5}};
+        return l;
+    };
+    ostra::bestShift(flat, low, high, shift);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(shift[k], 0.0) << k;
 }
 
 } // namespace

@@ -237,6 +237,141 @@ TEST_F(Simplify, ThinLegsStaySolid) {
     EXPECT_GE(double(drawnLegs) / double(legs), 0.7);
 }
 
+// A table: a flat oval top of 1280 triangles on two rows of six legs 0.18 across and 3 long,
+// each leg a closed tube of 744 triangles, 10208 in all; turned, the same a quarter turn
+// about the vertical.
+// Turning the source rather than the render lets the front view show the legs' other
+// thickness on any model file.
+IndexedMesh table(bool turned) {
+    IndexedMesh top = lobedSphere(8, 0);
+    for (auto& p : top.points) p = {p[0] * 1.6, p[1] * 0.5, p[2]};
+    IndexedMesh t = top;
+    for (int l = 0; l < 12; l++) {
+        const double x = -1.2 + 2.4 * (l / 2) / 5.0, z = l % 2 ? 0.6 : -0.6;
+        const int sides = 12, rings = 30;
+        IndexedMesh leg = tube({x, -0.2, z}, {x, -3.2, z}, 0.09, sides, rings);
+        // Closed at both ends by a fan round the end's middle.
+        const int last = rings * sides;
+        leg.points.push_back({x, -0.2, z});
+        leg.points.push_back({x, -3.2, z});
+        const int a = int(leg.points.size()) - 2, b = a + 1;
+        for (int side = 0; side < sides; side++) {
+            const int next = (side + 1) % sides;
+            leg.faces.push_back({a, next, side});
+            leg.faces.push_back({b, last + side, last + next});
+        }
+        appendMesh(t, leg);
+    }
+    if (turned)
+        for (auto& p : t.points) p = {p[2], p[1], -p[0]};
+    return t;
+}
+
+TEST_F(Simplify, ThinLegsKeepTheirThicknessSeenFromTheFrontAndTheSide) {
+    // Simplified as one surface, the legs collapse towards their axes: lines a pixel wide
+    // where the full outline is five, with rows of it missing. Kept as thin solids, every
+    // row of every leg is drawn from both sides, and no fatter than the engine's rounding of
+    // a thin solid makes it.
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "from the side" : "from the front");
+        const IndexedMesh t = table(turned);
+        ASSERT_EQ(t.faces.size(), 1280u + 12 * 744u);
+
+        writeText("table.obj", objOf(t));
+        // Thirteen parts, each tried at every share: over the default CPU limit in a
+        // sanitizer build, well under it in a release one.
+        ToolRun r = run({"import", path("table.obj"), path("table.vxm"), "--box", "120",
+                         "--max-cpu-seconds", "600"});
+        ASSERT_EQ(r.status, Done) << r.err;
+        const Mask full = outlineOf(t, 120), drawn = rendered("table.vxm");
+        EXPECT_GE(overlap(full, drawn), 0.8);
+        // The legs: the rows under y -0.6, below the top (y -0.5..0.5 of the source's -3.2..0.5).
+        const double scale = 120 / 3.7, below = 120 + (0.6 - 1.35) * scale;
+        size_t legs = 0, drawnLegs = 0, drawnThere = 0;
+        for (int y = int(std::ceil(below)); y < 240; y++)
+            for (int x = 0; x < 320; x++) {
+                const size_t i = size_t(y * 320 + x);
+                legs += full[i];
+                drawnLegs += full[i] && drawn[i];
+                drawnThere += drawn[i];
+            }
+        ASSERT_GT(legs, 500u);
+        const double covered = double(drawnLegs) / double(legs),
+                     width = double(drawnThere) / double(legs);
+        std::printf("%s: %.3f of the legs' outline drawn, %.2f of its area\n",
+                    turned ? "side" : "front", covered, width);
+        EXPECT_GE(covered, 0.95);
+        EXPECT_LE(width, 1.6);
+    }
+}
+
+// count balls across wide, one unit apart along x from the origin, each cut into 10
+// slices round and 6 from pole to pole: 100 triangles a ball.
+IndexedMesh ballRow(int count, double across) {
+    IndexedMesh ball;
+    for (int i = 0; i <= 6; i++)
+        for (int j = 0; j < 10; j++) {
+            const double down = M_PI * i / 6, round = 2 * M_PI * j / 10, r = across / 2;
+            ball.points.push_back({r * std::sin(down) * std::cos(round), r * std::cos(down),
+                                   r * std::sin(down) * std::sin(round)});
+        }
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 10; j++) {
+            const int a = i * 10 + j, b = i * 10 + (j + 1) % 10, c = a + 10, d = b + 10;
+            if (i > 0) ball.faces.push_back({a, c, b});
+            if (i < 5) ball.faces.push_back({b, c, d});
+        }
+    IndexedMesh row;
+    for (int i = 0; i < count; i++) appendMesh(row, ball, {double(i), 0, 0});
+    return row;
+}
+
+TEST_F(Simplify, SmallPartsThatRoundToFewTrianglesStillSimplify) {
+    // Eight balls half a unit across in a row: merged, they keep few triangles more than 256,
+    // and a way of reducing them may be asked for more triangles than a part holds.
+    const IndexedMesh row = ballRow(8, 0.5);
+    ASSERT_EQ(row.faces.size(), 8 * 100u);
+    writeText("row.obj", objOf(row));
+    ToolRun r = run({"import", path("row.obj"), path("row.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    EXPECT_LE(counts(readBytes("row.vxm"), 1), 256);
+    EXPECT_EQ(run({"info", path("row.vxm")}).status, Done);
+}
+
+TEST_F(Simplify, AModelMovedByAFractionOfAUnitKeepsToItsBoxAndItsMiddle) {
+    // Six balls 0.6 across in a row, 5.6 long, at the box of 48: 8.57 units a unit. Moved by a
+    // fraction of a unit before rounding, the row keeps within -24..24 along x, and on every
+    // axis, E being the extent rounded without the move, within -(E / 2) and one unit more
+    // than E - E / 2, never past the box; stored y and z are turned round.
+    const IndexedMesh row = ballRow(6, 0.6);
+    writeText("row.obj", objOf(row));
+    ToolRun r = run({"import", path("row.obj"), path("row.vxm")});
+    ASSERT_EQ(r.status, Done) << r.err;
+    ASSERT_NE(r.out.find(": moved by "), std::string::npos) << r.out;
+    int stored[3][2];
+    const size_t at = r.out.find(" X ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, " X %d..%d Y %d..%d Z %d..%d", &stored[0][0],
+                          &stored[0][1], &stored[1][0], &stored[1][1], &stored[2][0],
+                          &stored[2][1]),
+              6)
+        << r.out;
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (const auto& p : row.points)
+        for (int k = 0; k < 3; k++)
+            lo[k] = std::min(lo[k], p[size_t(k)]), hi[k] = std::max(hi[k], p[size_t(k)]);
+    EXPECT_NEAR(hi[0] - lo[0], 5.6, 1e-9);
+    const double scale = 48 / 5.6;
+    for (int k = 0; k < 3; k++) {
+        const int sign = k == 0 ? 1 : -1;
+        const int low = std::min(sign * stored[k][0], sign * stored[k][1]),
+                  high = std::max(sign * stored[k][0], sign * stored[k][1]);
+        const int e = int(std::lround((hi[k] - lo[k]) * scale));
+        EXPECT_GE(low, -(e / 2)) << k;
+        EXPECT_LE(high, std::min(48, e + 1) - e / 2) << k;
+    }
+}
+
 TEST_F(Simplify, OneTriangleRepeatedManyTimesIsOneTriangle) {
     std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     for (int i = 0; i < 200000; i++) obj += "f 1 2 3\n";

@@ -1,6 +1,7 @@
 #include "likeness/likeness.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -105,6 +106,26 @@ Silhouette LikenessReference::draw(const TriangleSource& mesh, size_t view) cons
         fillSilhouette(picture, screen[0], screen[1], screen[2]);
     }
     return picture;
+}
+
+TriangleSource turnedAbout(const TriangleSource& mesh, const double middle[3], double yTurn,
+                           double xTurn) {
+    const double cy = std::cos(yTurn), sy = std::sin(yTurn), cx = std::cos(xTurn),
+                 sx = std::sin(xTurn);
+    const std::array<double, 3> m = {middle[0], middle[1], middle[2]};
+    TriangleSource turned;
+    turned.count = mesh.count;
+    turned.corners = [=](size_t i, double out[3][3]) {
+        mesh.corners(i, out);
+        for (int c = 0; c < 3; c++) {
+            const double x = out[c][0] - m[0], y = out[c][1] - m[1], z = out[c][2] - m[2];
+            const double x1 = cy * x + sy * z, z1 = -sy * x + cy * z;
+            out[c][0] = x1 + m[0];
+            out[c][1] = cx * y - sx * z1 + m[1];
+            out[c][2] = sx * y + cx * z1 + m[2];
+        }
+    };
+    return turned;
 }
 
 Likeness LikenessReference::score(const TriangleSource& candidate) const {

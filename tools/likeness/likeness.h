@@ -39,6 +39,11 @@ struct Likeness {
     const char* worstView = "";
 };
 
+// The mesh turned about the point middle by yTurn radians about y and then by xTurn about x:
+// for views of other directions than the fixed ones, each mesh compared turned alike.
+TriangleSource turnedAbout(const TriangleSource& mesh, const double middle[3], double yTurn,
+                           double xTurn);
+
 // The views' names, in the order a Likeness lists them.
 std::vector<std::string> likenessViews();
 

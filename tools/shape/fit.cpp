@@ -19,11 +19,15 @@ double meanOf(const Likeness& l) {
     return l.views.empty() ? 0 : sum / double(l.views.size());
 }
 
-bool better(const Likeness& a, const Likeness& b) {
+} // namespace
+
+bool moreAlike(const Likeness& a, const Likeness& b) {
     if (a.worst > b.worst + Tie) return true;
     if (a.worst < b.worst - Tie) return false;
     return meanOf(a) > meanOf(b) + Tie;
 }
+
+namespace {
 
 std::vector<SourceTriangle> onGrid(const std::vector<SourceTriangle>& full, const Grid& grid) {
     std::vector<SourceTriangle> snapped = full;
@@ -118,7 +122,7 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
             const Attempt& attempt = choice.attempts[a];
             if (!attempt.fits || (wholeOnly && attempt.triangles * 16 < maxTriangles * 15))
                 continue;
-            if (!choice.found || better(attempt.likeness, choice.kept.likeness)) {
+            if (!choice.found || moreAlike(attempt.likeness, choice.kept.likeness)) {
                 choice.found = true;
                 choice.kept = attempt;
                 choice.triangles = candidates[a];

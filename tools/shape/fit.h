@@ -46,6 +46,10 @@ struct FitChoice {
     std::vector<Attempt> attempts; // every strategy's, in the order of Strategies
 };
 
+// Whether a is more alike to the full mesh than b: its worst view higher, or as high and its
+// views' mean higher, by more than 0.002 (closer is a tie).
+bool moreAlike(const Likeness& a, const Likeness& b);
+
 // Tries each strategy for at most maxTriangles after rounding, on the full mesh and on the
 // full mesh rounded to the grid: the simplifiers keep some of a mesh's own corners, so on the
 // grid what they keep is what the model shows, and rounding takes nothing more. smallest is

@@ -86,8 +86,10 @@ void appendTriangles(const IndexedSet& set, const std::vector<unsigned>& kept,
 
 enum class Reducer { Topology, Sloppy };
 
-// meshoptimizer's reduction of a set to target triangles, with no limit on the error.
+// meshoptimizer's reduction of a set to target triangles, with no limit on the error. A set of
+// no more than target triangles is kept whole: meshoptimizer refuses a target above the count.
 std::vector<unsigned> reduced(const IndexedSet& set, size_t target, Reducer reducer) {
+    if (target * 3 >= set.indices.size()) return set.indices;
     std::vector<unsigned> kept(set.indices.size());
     const size_t vertexCount = set.vertices.size();
     size_t count;

@@ -73,7 +73,14 @@ void onCpuLimit(int) {
     endProcessNow(StatusDoesNotFit);
 }
 
-uint64_t statmField(int field) {
+int holds = 0; // HoldCpuLimit objects alive
+
+std::atomic<uint64_t> residentLimit{0}; // bytes of resident size allowed in all, 0: no watch
+std::atomic<void (*)()> residentOver{nullptr};
+
+} // namespace
+
+uint64_t statmBytes(int field) {
     char text[128];
     const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -94,13 +101,6 @@ void setSoftLimit(int resource, uint64_t value) {
     limit.rlim_cur = wanted;
     setrlimit(resource, &limit);
 }
-
-int holds = 0; // HoldCpuLimit objects alive
-
-std::atomic<uint64_t> residentLimit{0}; // bytes of resident size allowed in all, 0: no watch
-std::atomic<void (*)()> residentOver{nullptr};
-
-} // namespace
 
 void leaveWorkUnbounded() {
     neverBound = true;
@@ -131,7 +131,7 @@ void boundWork(const std::string& command, const std::string& what, const ReadLi
     // makes sure the work gets at least maxCpuSeconds.
     setSoftLimit(RLIMIT_CPU,
                  uint64_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1 + limits.maxCpuSeconds);
-    setSoftLimit(RLIMIT_AS, statmField(0) + limits.maxMemory);
+    setSoftLimit(RLIMIT_AS, statmBytes(0) + limits.maxMemory);
 }
 
 void chargeCpuSeconds(double seconds) {
@@ -185,7 +185,7 @@ void endProcessNow(int status) {
 void watchResidentSize(uint64_t limit, void (*over)()) {
 #ifdef OSTRA_TOOL_ASAN
     residentOver.store(over);
-    residentLimit.store(statmField(1) + limit);
+    residentLimit.store(statmBytes(1) + limit);
     // One thread a process: a forked child has none of its parent's.
     static pid_t watching = 0;
     if (watching == getpid()) return;
@@ -201,7 +201,7 @@ void watchResidentSize(uint64_t limit, void (*over)()) {
             const timespec pause = {0, 10 * 1000 * 1000};
             nanosleep(&pause, nullptr);
             const uint64_t allowed = residentLimit.load();
-            if (allowed > 0 && statmField(1) > allowed) residentOver.load()();
+            if (allowed > 0 && statmBytes(1) > allowed) residentOver.load()();
         }
     }).detach();
     while (!started.load()) sched_yield();

@@ -72,6 +72,12 @@ class HoldCpuLimit {
 // the middle of a report (a failed allocation) may hold for ever.
 [[noreturn]] void endProcessNow(int status);
 
+// Bytes of one field of /proc/self/statm: 0 the address space, 1 the resident size; 0 when it
+// cannot be read. Makes no allocation, so a watching thread or a handler may call it.
+uint64_t statmBytes(int field);
+// Sets the soft limit of resource to value, or to its hard limit where that is lower.
+void setSoftLimit(int resource, uint64_t value);
+
 // Under AddressSanitizer: from now on the resident size may grow by at most limit bytes beyond
 // what it is now; a thread checks it every 10 ms and calls over (which must end the process).
 // A later call sets a new limit from the size then. Does nothing in other builds.

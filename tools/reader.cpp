@@ -542,24 +542,6 @@ bool inReadingProcess = false;
 // The address space the reading process has when it starts, which the memory limit adds to.
 uint64_t startingAddressSpace = 0;
 
-uint64_t addressSpace() {
-    unsigned long long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
-        std::fclose(statm);
-    }
-    return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-void setLimit(int resource, uint64_t value) {
-    rlimit limit;
-    if (getrlimit(resource, &limit) != 0) return;
-    rlim_t wanted = rlim_t(value);
-    if (limit.rlim_max != RLIM_INFINITY) wanted = std::min(wanted, limit.rlim_max);
-    limit.rlim_cur = wanted;
-    setrlimit(resource, &limit);
-}
-
 // The CPU time this process has used, user and system, in seconds.
 double cpuSecondsUsed() {
     rusage used;
@@ -571,13 +553,13 @@ double cpuSecondsUsed() {
 // The limits for the next file: the address space may grow by maxMemory beyond the process's
 // start, and this file may take maxCpuSeconds on top of what earlier ones took.
 void applyLimits(const ReadLimits& limits) {
-    setLimit(RLIMIT_AS, startingAddressSpace + limits.maxMemory);
+    setSoftLimit(RLIMIT_AS, startingAddressSpace + limits.maxMemory);
     // Under AddressSanitizer the address space hardly grows; the resident size is watched.
     watchResidentSize(limits.maxMemory, outOfMemory);
     rusage used;
     getrusage(RUSAGE_SELF, &used);
     const uint64_t seconds = uint64_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec);
-    setLimit(RLIMIT_CPU, seconds + limits.maxCpuSeconds);
+    setSoftLimit(RLIMIT_CPU, seconds + limits.maxCpuSeconds);
 }
 
 std::string requestText(const std::string& in, const ReadLimits& limits) {
@@ -758,7 +740,7 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
         std::signal(fault, SIG_DFL);
     std::set_new_handler(outOfMemory);
     endOverMemoryWith(outOfMemory); // pictures decoded here meet this process's limit
-    startingAddressSpace = addressSpace();
+    startingAddressSpace = statmBytes(0);
     Assimp::Importer importer;
     GateFiles* files = new GateFiles;
     importer.SetIOHandler(files); // the importer owns it

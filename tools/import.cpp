@@ -909,22 +909,20 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
     if (material.slot >= 0) return StatusOK;
     EmbeddedTexture picture;
     const bool embedded = !material.embedded.empty();
-    // Materials that share a picture share its slot: it is decoded and written once.
+    // Materials that share a picture share its slot: it is written once.
     for (size_t e = 0; embedded && e < plan.embedded.size(); e++)
         if (plan.embedded[e].source == material.texture) {
             material.slot = plan.embedded[e].slot;
             return StatusOK;
         }
     if (embedded) {
-        Picture decoded;
-        std::string error;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(material.embedded.data());
-        if (!decodePicture(bytes, material.embedded.size(), decoded, error) ||
-            !texelsOfPicture(decoded, picture.texels))
+        // The reading process decoded the picture and turned it into texels.
+        if (!material.pictureRead)
             return fail(StatusUnreadable, "import",
                         format("%s: cannot read its embedded picture %s: %s",
                                shown(request.in).c_str(), shown(material.texture).c_str(),
-                               error.c_str()));
+                               material.pictureProblem.c_str()));
+        std::copy(material.texels.begin(), material.texels.end(), picture.texels);
         picture.source = material.texture;
         picture.path = embeddedRawPath(request, material.texture);
     }

@@ -659,6 +659,10 @@ void checkPicture(GateFiles& files, const std::string& in, Material& material) {
         material.pictureProblem = bytes.empty() ? "it is empty" : "it cannot be decoded: " + error;
         return;
     }
+    if (!texelsOfPicture(picture, material.texels.data())) {
+        material.pictureProblem = "it cannot be scaled to 32x32 texels";
+        return;
+    }
     double sum[3] = {0, 0, 0}, count = 0;
     for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
         if (picture.hasAlpha && picture.rgba[i + 3] < 128) continue;
@@ -711,16 +715,29 @@ std::string readOneFile(Assimp::Importer& importer, GateFiles& files, const std:
     answer.append(reinterpret_cast<const char*>(data.triangles.data()),
                   data.triangles.size() * sizeof(SourceTriangle));
     append(answer, uint32_t(scene->mNumMaterials));
+    // Materials that name the same picture share what it gave: each is decoded once.
+    std::vector<Material> checked;
     for (unsigned m = 0; m < scene->mNumMaterials; m++) {
         Material material = readMaterial(scene->mMaterials[m]);
         material.embedded = embeddedPicture(scene, material.texture);
-        checkPicture(files, in, material);
+        auto same = std::find_if(checked.begin(), checked.end(),
+                                 [&](const Material& c) { return c.texture == material.texture; });
+        if (material.texture.empty() || same == checked.end()) {
+            checkPicture(files, in, material);
+            if (!material.texture.empty()) checked.push_back(material);
+        } else {
+            material.pictureRead = same->pictureRead;
+            material.pictureMean = same->pictureMean;
+            material.pictureProblem = same->pictureProblem;
+            material.texels = same->texels;
+        }
         append(answer, material.colour);
         appendText(answer, material.texture);
         appendText(answer, material.embedded);
         append(answer, uint8_t(material.pictureRead));
         append(answer, material.pictureMean);
         appendText(answer, material.pictureProblem);
+        append(answer, material.texels);
     }
     append(answer, uint32_t(files.opened.size()));
     for (const std::string& name : files.opened) appendText(answer, name);
@@ -940,7 +957,7 @@ ReadOutcome readScene(const std::string& in, const ReadLimits& limits, SceneData
         uint8_t pictureRead = 0;
         ok = r.value(material.colour) && r.text(material.texture) && r.text(material.embedded) &&
              r.value(pictureRead) && r.value(material.pictureMean) &&
-             r.text(material.pictureProblem);
+             r.text(material.pictureProblem) && r.value(material.texels);
         material.pictureRead = pictureRead != 0;
         data.materials.push_back(material);
     }

@@ -16,9 +16,12 @@
 #ifndef OSTRA_TOOL_READER_H
 #define OSTRA_TOOL_READER_H
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ostra3d.h" // Z3D_TextureTexels
 
 #include "simplify.h" // SourceTriangle, the triangles of a scene
 
@@ -37,6 +40,9 @@ struct Material {
     bool pictureRead = false;
     uint16_t pictureMean = 0;
     std::string pictureProblem;
+    // The picture as 32x32 RGB565 texels (texelsOfPicture), when it was read: the import's
+    // raw texture of an embedded picture, so that no picture is decoded a second time.
+    std::array<uint16_t, Z3D_TextureTexels> texels{};
     // Set by the import: the material's triangles are filled flat with this colour although
     // it has a texture (its picture cannot be read, or it lost its slot).
     bool flat = false;

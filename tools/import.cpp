@@ -845,13 +845,6 @@ int checkCounts(const ImportRequest& request, const Mesh& mesh) {
     return StatusOK;
 }
 
-// The slot of a material's texture: its place in the list, or without a list the next free
-// slot in the order the triangles first use the textures (slotNames). Prints the choice.
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A picture the model file carries, to be written as a raw texture beside the model.
 struct EmbeddedTexture {
     std::string source; // its name in the model file ("*0")
@@ -928,13 +921,13 @@ int textureSlot(const ImportRequest& request, Material& material, TexturePlan& p
     }
     // Pictures travel between systems that differ on case (TEST.PNG in a model, test.raw in
     // the list), so names are compared without it.
-    const std::string wanted = lowerCase(stem(embedded ? picture.path : material.texture));
+    const std::string wanted = textureMatchKey(embedded ? picture.path : material.texture);
     if (request.haveList) {
         const TextureList& list = request.list;
         for (size_t s = 0; s < list.names.size() && material.slot < 0; s++)
-            if (lowerCase(stem(list.names[s])) == wanted) material.slot = int(s);
+            if (textureMatchKey(list.names[s]) == wanted) material.slot = int(s);
         for (const EmbeddedTexture& e : plan.embedded)
-            if (material.slot < 0 && !e.listed.empty() && lowerCase(stem(e.path)) == wanted)
+            if (material.slot < 0 && !e.listed.empty() && textureMatchKey(e.path) == wanted)
                 material.slot = e.slot;
         if (material.slot < 0 && embedded && request.addTextures) {
             int added = 0;

@@ -12,20 +12,15 @@ namespace ostra {
 
 namespace {
 
-std::string lowered(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // What takes a slot: a picture file by its name without folder and extension in any case, as
 // the list matches it; an embedded picture by its name in the model file.
 std::string textureKey(const Material& m) {
-    return m.embedded.empty() ? lowered(stem(m.texture)) : "embedded " + m.texture;
+    return m.embedded.empty() ? textureMatchKey(m.texture) : "embedded " + m.texture;
 }
 
 bool listed(const TextureList& list, const Material& m) {
     for (const std::string& name : list.names)
-        if (lowered(stem(name)) == lowered(stem(m.texture))) return true;
+        if (textureMatchKey(name) == textureMatchKey(m.texture)) return true;
     return false;
 }
 

@@ -93,4 +93,10 @@ std::string stem(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+std::string textureMatchKey(const std::string& path) {
+    std::string key = stem(path);
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 } // namespace ostra

@@ -36,6 +36,10 @@ int readTextureListOption(const Arguments& args, const std::string& command, Tex
 
 // The file name without its folder and without its last extension: "tex/brick.png" -> "brick".
 std::string stem(const std::string& path);
+// What a texture is matched by, in the list and between a model's pictures: its file name
+// without folder and extension, in lower case, for pictures travel between systems that differ
+// on case ("tex/Brick.PNG" and "brick.raw" both give "brick").
+std::string textureMatchKey(const std::string& path);
 
 } // namespace ostra
 

@@ -15,6 +15,7 @@
 #include "internal.h"
 #include "framewords.h"
 #include "primitives.h"
+#include "rows_arm.h"
 #include "swap.h"
 
 #include <algorithm>
@@ -739,6 +740,15 @@ template <auto Row, typename Number>
                                 const Fill& fill) {
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
+#if OSTRA_ARM_ROWS
+    // The device's loop for the commonest textured rows (the textured sphere's frame: see
+    // rows_arm.h and the figures of the build differences above).
+    if constexpr (Row == &plainTexturedRow<false>) {
+        const PlainTexturedRows rows = {left, right,     VScreen + top, left + (bottom - top + 1),
+                                        back, fill.rows, Gap3D};
+        return fillPlainTexturedRows(&rows);
+    }
+#endif
     // Both lie on the screen's rows: the loop compares ints, one instruction on the device.
     const int last = static_cast<int>(bottom);
     for (int y = static_cast<int>(top); y <= last; y++, left++, right++)

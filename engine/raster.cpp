@@ -159,7 +159,7 @@ void exchange(Corner& a, Corner& b) {
 // 0 on it. That is the sign of (xB - xA)(yC - yA) - (xC - xA)(yB - yA) (a lies on the top row,
 // so yB - yA and yC - yA are never negative). Each product is formed from the magnitudes in
 // unsigned 64 bits, where it is exact for any 32-bit corners.
-int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
+[[gnu::noinline]] int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
     const int64_t dxB = int64_t{b.x} - a.x, dxC = int64_t{c.x} - a.x;
     const uint64_t dyB = static_cast<uint64_t>(int64_t{b.y} - a.y);
     const uint64_t dyC = static_cast<uint64_t>(int64_t{c.y} - a.y);
@@ -741,12 +741,14 @@ template <auto Row, typename Number>
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
 #if OSTRA_ARM_ROWS
-    // The device's loop for the commonest textured rows (the textured sphere's frame: see
-    // rows_arm.h and the figures of the build differences above).
-    if constexpr (Row == &plainTexturedRow<false>) {
-        const PlainTexturedRows rows = {left, right,     VScreen + top, left + (bottom - top + 1),
-                                        back, fill.rows, Gap3D};
-        return fillPlainTexturedRows(&rows);
+    // The device's loops for the commonest textured rows (rows_arm.h): the textured sphere's
+    // frame takes 450,531 instructions instead of 580,433 (bench/arm_count.sh).
+    static_assert(SlotRows == 33, "the device's loops read a 33rd texel row");
+    constexpr bool plain = Row == &plainTexturedRow<false>, uncut = Row == &uncutTexturedRow<false>;
+    if constexpr (plain || uncut) {
+        const TexturedRows rows = {left, right,     VScreen + top, left + (bottom - top + 1),
+                                   back, fill.rows, Gap3D};
+        return plain ? fillPlainTexturedRows(&rows) : fillUncutTexturedRows(&rows);
     }
 #endif
     // Both lie on the screen's rows: the loop compares ints, one instruction on the device.
@@ -840,6 +842,9 @@ struct TexelBox {
 bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
     if (box.texels() == Z3D_TextureTexels) {
         const PixelPair* const words = reinterpret_cast<const PixelPair*>(rows[0]);
+#if OSTRA_ARM_ROWS
+        return textureHoldsNoTexelZero(words); // 1,740 instructions instead of 2,266
+#endif
         // The mask is taken once for all words ((a & m) | (b & m) is (a | b) & m), and eight
         // words a round: the device cube's draw takes 186,764 instructions instead of 188,105.
         uint32_t zero = 0;

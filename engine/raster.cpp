@@ -159,7 +159,15 @@ void exchange(Corner& a, Corner& b) {
 // 0 on it. That is the sign of (xB - xA)(yC - yA) - (xC - xA)(yB - yA) (a lies on the top row,
 // so yB - yA and yC - yA are never negative). Each product is formed from the magnitudes in
 // unsigned 64 bits, where it is exact for any 32-bit corners.
-[[gnu::noinline]] int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
+#if defined(__arm__)
+// Out of line on ARM: inlined into the set-up, as the compiler chose once the textured rows
+// went to rows_arm.h, it costs the device's small1000 frame 1,000 instructions (one a
+// triangle). x86-64 keeps the compiler's choice.
+#define SIDE_OF_LONG_EDGE [[gnu::noinline]]
+#else
+#define SIDE_OF_LONG_EDGE
+#endif
+SIDE_OF_LONG_EDGE int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
     const int64_t dxB = int64_t{b.x} - a.x, dxC = int64_t{c.x} - a.x;
     const uint64_t dyB = static_cast<uint64_t>(int64_t{b.y} - a.y);
     const uint64_t dyC = static_cast<uint64_t>(int64_t{c.y} - a.y);

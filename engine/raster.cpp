@@ -750,7 +750,8 @@ template <auto Row, typename Number>
     const Edge3D* right = Right + (top - listTop);
 #if OSTRA_ARM_ROWS
     // The device's loops for the commonest textured rows (rows_arm.h): the textured sphere's
-    // frame takes 450,531 instructions instead of 580,433 (bench/arm_count.sh).
+    // frame takes 450,531 instructions instead of 580,433 with the plain rows' loop, the cube's
+    // 151,354 instead of 197,142 with the uncut rows' (bench/arm_count.sh).
     static_assert(SlotRows == 33, "the device's loops read a 33rd texel row");
     constexpr bool plain = Row == &plainTexturedRow<false>, uncut = Row == &uncutTexturedRow<false>;
     if constexpr (plain || uncut) {

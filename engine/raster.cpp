@@ -873,6 +873,12 @@ bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
 struct TexelZeroMemo {
     uint32_t looked[Z3D_TextureSlots];
     bool clean[Z3D_TextureSlots];
+#if OSTRA_ARM_ROWS
+    // What the slot's triangles' looks have cost in the draw spentIn[i] (readsNoTexelZero); a
+    // count left from before drawNumber wrapped can only move the whole slot's look.
+    uint32_t spentIn[Z3D_TextureSlots];
+    int32_t spent[Z3D_TextureSlots];
+#endif
 };
 TexelZeroMemo texelZeroMemo;
 
@@ -888,6 +894,35 @@ bool slotHoldsNoTexelZero(const uint16_t* const* rows) {
     }
     return memo.clean[slot];
 }
+
+#if OSTRA_ARM_ROWS
+// True when a triangle of the slot whose texels lie in box, and whose bounding box holds area
+// pixels, reads no texel 0, so that its texels can be stored untested; false where they must be
+// tested (which paints the same). As on every build, the box is looked through when it holds at
+// most as many texels as the triangle has pixels; on ARM, once the triangles of a draw have cost
+// a quarter of a slot's texels (each the texels of its box looked through, or the pixels tested
+// instead), the whole slot is looked through (textureHoldsNoTexelZero, two texels a word), and a
+// clean slot needs no look for the rest of the draw. The device's textured sphere takes 430,676
+// instructions a frame instead of 446,317 (bench/arm_count.sh); on x86-64 the same rule moves
+// the compiler's choices elsewhere in the fill (the desktop's sphere256 frame: 54 instructions
+// more, bench/callgrind.sh), so it stays the device's.
+bool readsNoTexelZero(const uint16_t* const* rows, const TexelBox& box, int64_t area) {
+    constexpr int32_t lookAtSlot = Z3D_TextureTexels / 4;
+    TexelZeroMemo& memo = texelZeroMemo;
+    const auto slot = static_cast<size_t>(rows - texelRows.row) / SlotRows;
+    const int64_t texels = box.texels();
+    if (memo.looked[slot] != drawNumber) {
+        if (memo.spentIn[slot] != drawNumber) {
+            memo.spentIn[slot] = drawNumber;
+            memo.spent[slot] = 0;
+        }
+        memo.spent[slot] += static_cast<int32_t>(std::min(texels, area));
+        if (memo.spent[slot] < lookAtSlot) return texels <= area && holdsNoTexelZero(rows, box);
+    }
+    return slotHoldsNoTexelZero(rows) ||
+           (texels < Z3D_TextureTexels && texels <= area && holdsNoTexelZero(rows, box));
+}
+#endif
 
 bool onScreen(int lo, int hi) {
     return lo >= 0 && hi <= ScreenWidth - 1;
@@ -1093,9 +1128,13 @@ template <typename Number>
                                    : TexelBox{0, 31, 0, 31};
         const int64_t area =
             std::min(int64_t{width}, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
+#if OSTRA_ARM_ROWS
+        skipTexelZero = !readsNoTexelZero(fill.rows, box, area);
+#else
         skipTexelZero = !(box.texels() <= area &&
                           (box.texels() == Z3D_TextureTexels ? slotHoldsNoTexelZero(fill.rows)
                                                              : holdsNoTexelZero(fill.rows, box)));
+#endif
     }
     if (plain) {
         if (skipTexelZero)

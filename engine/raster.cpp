@@ -362,6 +362,11 @@ struct Fill {
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
 //   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
 //   the registers, does better with one copy out of line (503,024 against 506,378).
+// - OSTRA_ARM_ROWS (rows_arm.h): on ARM the textured rows of plain and uncut triangles whose
+//   texels need no test for texel 0 are painted by hand-written loops (the device's textured
+//   sphere: 450,531 instructions a frame instead of 580,433), a whole slot is looked through for
+//   texel 0 with ldm, and once a draw's small triangles have cost a quarter of a slot in looks
+//   of their own (readsNoTexelZero).
 // - WALK_BEYOND_TABLES: on ARM, with both walks of the edge lists in one function, the
 //   registers serve the one beyond the tables worse (the device's fullscreen_flat draw: 93,596
 //   instructions a frame out of line, 93,853 inline); x86-64 keeps it inline.

@@ -1,7 +1,8 @@
-// Row loops written for the device's ARM core (ARMv4T in ARM state), used by the rasteriser in
-// place of its own C++ loops where the compiler's take more instructions. The ARM920T predicts
-// no branch, so its cost is the instructions it runs; each loop here keeps every value of a
-// row in a register and paints a run of pixels without a test per pixel.
+// Loops written for the device's ARM core (ARMv4T in ARM state): the textured rows of plain and
+// uncut triangles and the look through a texture slot for texel 0, used by the rasteriser in
+// place of its own C++ loops, which the compiler makes longer. The ARM920T predicts no branch,
+// so its cost is the instructions it runs; each row loop keeps every value of a row in a
+// register and paints a run of pixels without a test per pixel.
 #ifndef OSTRA3D_ROWS_ARM_H
 #define OSTRA3D_ROWS_ARM_H
 

@@ -15,6 +15,7 @@
 #include "internal.h"
 #include "framewords.h"
 #include "primitives.h"
+#include "rows_arm.h"
 #include "swap.h"
 
 #include <algorithm>
@@ -158,7 +159,15 @@ void exchange(Corner& a, Corner& b) {
 // 0 on it. That is the sign of (xB - xA)(yC - yA) - (xC - xA)(yB - yA) (a lies on the top row,
 // so yB - yA and yC - yA are never negative). Each product is formed from the magnitudes in
 // unsigned 64 bits, where it is exact for any 32-bit corners.
-int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
+#if defined(__arm__)
+// Out of line on ARM: inlined into the set-up, as the compiler chose once the textured rows
+// went to rows_arm.h, it costs the device's small1000 frame 1,000 instructions (one a
+// triangle). x86-64 keeps the compiler's choice.
+#define SIDE_OF_LONG_EDGE [[gnu::noinline]]
+#else
+#define SIDE_OF_LONG_EDGE
+#endif
+SIDE_OF_LONG_EDGE int sideOfLongEdge(const Corner& a, const Corner& b, const Corner& c) {
     const int64_t dxB = int64_t{b.x} - a.x, dxC = int64_t{c.x} - a.x;
     const uint64_t dyB = static_cast<uint64_t>(int64_t{b.y} - a.y);
     const uint64_t dyC = static_cast<uint64_t>(int64_t{c.y} - a.y);
@@ -353,6 +362,11 @@ struct Fill {
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
 //   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
 //   the registers, does better with one copy out of line (503,024 against 506,378).
+// - OSTRA_ARM_ROWS (rows_arm.h): on ARM the textured rows of plain and uncut triangles whose
+//   texels need no test for texel 0 are painted by hand-written loops (the device's textured
+//   sphere: 450,531 instructions a frame instead of 580,433), a whole slot is looked through for
+//   texel 0 with ldm, and once a draw's small triangles have cost a quarter of a slot in looks
+//   of their own (readsNoTexelZero).
 // - WALK_BEYOND_TABLES: on ARM, with both walks of the edge lists in one function, the
 //   registers serve the one beyond the tables worse (the device's fullscreen_flat draw: 93,596
 //   instructions a frame out of line, 93,853 inline); x86-64 keeps it inline.
@@ -739,6 +753,18 @@ template <auto Row, typename Number>
                                 const Fill& fill) {
     const Edge3D* left = Left + (top - listTop);
     const Edge3D* right = Right + (top - listTop);
+#if OSTRA_ARM_ROWS
+    // The device's loops for the commonest textured rows (rows_arm.h): the textured sphere's
+    // frame takes 450,531 instructions instead of 580,433 with the plain rows' loop, the cube's
+    // 151,354 instead of 197,142 with the uncut rows' (bench/arm_count.sh).
+    static_assert(SlotRows == 33, "the device's loops read a 33rd texel row");
+    constexpr bool plain = Row == &plainTexturedRow<false>, uncut = Row == &uncutTexturedRow<false>;
+    if constexpr (plain || uncut) {
+        const TexturedRows rows = {left, right,     VScreen + top, left + (bottom - top + 1),
+                                   back, fill.rows, Gap3D};
+        return plain ? fillPlainTexturedRows(&rows) : fillUncutTexturedRows(&rows);
+    }
+#endif
     // Both lie on the screen's rows: the loop compares ints, one instruction on the device.
     const int last = static_cast<int>(bottom);
     for (int y = static_cast<int>(top); y <= last; y++, left++, right++)
@@ -830,6 +856,9 @@ struct TexelBox {
 bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
     if (box.texels() == Z3D_TextureTexels) {
         const PixelPair* const words = reinterpret_cast<const PixelPair*>(rows[0]);
+#if OSTRA_ARM_ROWS
+        return textureHoldsNoTexelZero(words); // 1,740 instructions instead of 2,266
+#endif
         // The mask is taken once for all words ((a & m) | (b & m) is (a | b) & m), and eight
         // words a round: the device cube's draw takes 186,764 instructions instead of 188,105.
         uint32_t zero = 0;
@@ -849,6 +878,12 @@ bool holdsNoTexelZero(const uint16_t* const* rows, const TexelBox& box) {
 struct TexelZeroMemo {
     uint32_t looked[Z3D_TextureSlots];
     bool clean[Z3D_TextureSlots];
+#if OSTRA_ARM_ROWS
+    // What the slot's triangles' looks have cost in the draw spentIn[i] (readsNoTexelZero); a
+    // count left from before drawNumber wrapped can only move the whole slot's look.
+    uint32_t spentIn[Z3D_TextureSlots];
+    int32_t spent[Z3D_TextureSlots];
+#endif
 };
 TexelZeroMemo texelZeroMemo;
 
@@ -864,6 +899,35 @@ bool slotHoldsNoTexelZero(const uint16_t* const* rows) {
     }
     return memo.clean[slot];
 }
+
+#if OSTRA_ARM_ROWS
+// True when a triangle of the slot whose texels lie in box, and whose bounding box holds area
+// pixels, reads no texel 0, so that its texels can be stored untested; false where they must be
+// tested (which paints the same). As on every build, the box is looked through when it holds at
+// most as many texels as the triangle has pixels; on ARM, once the triangles of a draw have cost
+// a quarter of a slot's texels (each the texels of its box looked through, or the pixels tested
+// instead), the whole slot is looked through (textureHoldsNoTexelZero, two texels a word), and a
+// clean slot needs no look for the rest of the draw. The device's textured sphere takes 430,676
+// instructions a frame instead of 446,317 (bench/arm_count.sh); on x86-64 the same rule moves
+// the compiler's choices elsewhere in the fill (the desktop's sphere256 frame: 54 instructions
+// more, bench/callgrind.sh), so it stays the device's.
+bool readsNoTexelZero(const uint16_t* const* rows, const TexelBox& box, int64_t area) {
+    constexpr int32_t lookAtSlot = Z3D_TextureTexels / 4;
+    TexelZeroMemo& memo = texelZeroMemo;
+    const auto slot = static_cast<size_t>(rows - texelRows.row) / SlotRows;
+    const int64_t texels = box.texels();
+    if (memo.looked[slot] != drawNumber) {
+        if (memo.spentIn[slot] != drawNumber) {
+            memo.spentIn[slot] = drawNumber;
+            memo.spent[slot] = 0;
+        }
+        memo.spent[slot] += static_cast<int32_t>(std::min(texels, area));
+        if (memo.spent[slot] < lookAtSlot) return texels <= area && holdsNoTexelZero(rows, box);
+    }
+    return slotHoldsNoTexelZero(rows) ||
+           (texels < Z3D_TextureTexels && texels <= area && holdsNoTexelZero(rows, box));
+}
+#endif
 
 bool onScreen(int lo, int hi) {
     return lo >= 0 && hi <= ScreenWidth - 1;
@@ -1069,9 +1133,13 @@ template <typename Number>
                                    : TexelBox{0, 31, 0, 31};
         const int64_t area =
             std::min(int64_t{width}, int64_t{ScreenWidth}) * std::min(t.hAC, int64_t{ScreenHeight});
+#if OSTRA_ARM_ROWS
+        skipTexelZero = !readsNoTexelZero(fill.rows, box, area);
+#else
         skipTexelZero = !(box.texels() <= area &&
                           (box.texels() == Z3D_TextureTexels ? slotHoldsNoTexelZero(fill.rows)
                                                              : holdsNoTexelZero(fill.rows, box)));
+#endif
     }
     if (plain) {
         if (skipTexelZero)

@@ -278,6 +278,47 @@ TEST_F(Raster, EachDrawSeesTheTexelsWrittenBeforeItInEverySlot) {
     std::copy(kept.begin(), kept.end(), spare);
 }
 
+// Within one draw the handheld looks through a slot whole only once its triangles have cost a
+// part of it in smaller looks; before and after, a triangle that reads texel 0 must leave the
+// pixels under it. A grid of 300 small triangles of one draw, each reading 4 x 4 texels, on a
+// clean slot and on two with texel 0 here and there, against the reference.
+TEST_F(Raster, ManySmallTrianglesOfOneDrawLeaveThePixelsUnderTexelZero) {
+    const uint16_t background = 0x1234;
+    ref::Picture clean;
+    for (int slot : {CoordSlot, SparseSlot, HolesSlot}) {
+        SCOPED_TRACE(slot);
+        Model3D model{};
+        std::vector<PolyPoint3D> vertices;
+        std::vector<DeltaList3D> tris;
+        ref::Picture expected;
+        expected.pixels.assign(expected.pixels.size(), background);
+        for (int row = 0; row < 15; row++)
+            for (int column = 0; column < 20; column++) {
+                const int x = 10 + 15 * column, y = 10 + 15 * row;
+                const int u = (3 * column + row) % 28, v = (5 * row + column) % 28;
+                const Triangle t =
+                    textured({x, y, u, v}, {x + 11, y, u + 3, v}, {x, y + 11, u, v + 3}, slot);
+                const int first = static_cast<int>(vertices.size());
+                for (const Corner& k : t.c) vertices.push_back(at(k.x, k.y));
+                DeltaList3D tri = triangle(first, first + 1, first + 2, t.colour);
+                Z3D_SetDeltaUV(u, v, u + 3, v, u, v + 3, tri);
+                Z3D_SetUseTexture(1, tri);
+                Z3D_SetTexture(slot, tri);
+                tris.push_back(tri);
+                ref::fill(referenceEdges(t), referenceSettings(t), expected);
+            }
+        model.PointCount = static_cast<int>(vertices.size());
+        model.PolyCount = static_cast<int>(tris.size());
+        target.clear(background);
+        drawModel(target, model, vertices.data(), tris.data(), nullptr, nullptr);
+        EXPECT_EQ(differences(target, expected), "");
+        if (slot == CoordSlot)
+            clean = expected;
+        else
+            EXPECT_NE(expected.pixels, clean.pixels);
+    }
+}
+
 TEST_F(Raster, HalfATurnShowsTheOtherFace) {
     // Two triangles side by side, facing opposite ways, turned about Y at stage 1.
     std::vector<PolyPoint3D> vertices(6);

@@ -200,6 +200,26 @@ TEST_F(Raster, FacesWithTexelThirtyTwoAtAnEdgeShowTexelThirtyOneThere) {
         }
 }
 
+// Plain textured triangles (on the screen, every texel coordinate below 32) with a right angle
+// at the bottom, so that the rows take every width from 0 to 120 pixels: texture rows along the
+// screen rows and across them, u and v rising and falling, against the reference.
+TEST_F(Raster, PlainTexturedRowsOfEveryWidthMatchTheReference) {
+    struct Case {
+        Corner top, bottomLeft, bottomRight;
+    } cases[] = {
+        // v follows the screen row alone: each row reads one texture row.
+        {{100, 10, 0, 0}, {100, 130, 0, 31}, {220, 130, 31, 31}},
+        {{220, 10, 31, 0}, {100, 130, 0, 31}, {220, 130, 31, 31}},
+        {{100, 10, 31, 31}, {100, 130, 31, 0}, {220, 130, 0, 0}},
+        // v changes along each row.
+        {{100, 10, 0, 0}, {100, 130, 0, 0}, {220, 130, 31, 31}},
+        {{220, 10, 3, 31}, {100, 130, 31, 0}, {220, 130, 3, 31}},
+        {{100, 10, 20, 9}, {100, 130, 31, 31}, {220, 130, 0, 2}},
+    };
+    for (const Case& c : cases)
+        drawAndCompare(textured(c.top, c.bottomLeft, c.bottomRight, CoordSlot), 0x3186);
+}
+
 TEST_F(Raster, SpansWiderThan479ReadTheNextDifferenceRow) {
     // Row 100 runs 600 pixels, from u = 0, v = 0 to u = uEnd, v = 0. The whole-texel change d
     // reads entry d * 480 + 600 of the flat table, that is row d + 1, column 120; the v change

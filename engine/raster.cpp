@@ -793,17 +793,80 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
     }
 }
 
+// The rows y .. last of a plain textured triangle (plainTexturedRow) walked as walkRows walks
+// them, in a loop of its own where the compiler has 16-byte vectors (x86-64). Each edge's u and
+// v are walked apart, and so is each row's change of u and of v from its left end to its right
+// (the right end's walk less the left's, exact in 32 bits). A row whose u and v change by less
+// than a whole texel gets steps of 0 (row 0 of Gap3D), so every pixel of it shows the texel at
+// its left end: up to 16 pixels away from the row's end take two masked vector stores
+// (fillShortSpan) instead of a loop. On the textured sphere that is 58 % of the rows.
+template <bool SkipTexelZero>
+void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right,
+                           const Fill& fill) {
+    // The steps of u and v apart: the high half of a packed step holds dv less the borrow of a
+    // negative du.
+    auto steps = [](uint64_t duv, uint32_t& du, uint32_t& dv) {
+        du = static_cast<uint32_t>(duv);
+        dv = static_cast<uint32_t>(
+            (duv - static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)})) >> 32);
+    };
+    uint32_t duL, dvL, duR, dvR;
+    steps(left.duv, duL, dvL);
+    steps(right.duv, duR, dvR);
+    int32_t xL = left.x, xR = right.x;
+    uint32_t u = static_cast<uint32_t>(left.uv), v = static_cast<uint32_t>(left.uv >> 32);
+    uint32_t uChange = static_cast<uint32_t>(right.uv) - u;
+    uint32_t vChange = static_cast<uint32_t>(right.uv >> 32) - v;
+    const uint32_t uChangeStep = duR - duL, vChangeStep = dvR - dvL;
+    const uint16_t* const* const rows = fill.rows;
+    for (; y <= last; y++, xL += left.dx, xR += right.dx, u += duL, v += dvL,
+                      uChange += uChangeStep, vChange += vChangeStep) {
+        const int xl = xL >> 16, xr = xR >> 16;
+        if (xl >= xr) continue;
+        const int w = xr - xl;
+        uint16_t* const pixel = Video_RowStart(y) + xl;
+        // Both changes within -0.ffff .. 0.ffff, the row short, and 16 pixels from its left end
+        // inside the row: one branch for the four tests.
+        const bool sameTexel = (uChange + 0xFFFFu < 0x1FFFFu) & (vChange + 0xFFFFu < 0x1FFFFu);
+        if (sameTexel & (w < 16) & (xl <= ScreenWidth - 16)) {
+            const uint16_t texel = rows[v >> 16][u >> 16];
+            if (!SkipTexelZero || texel != 0) fillShortSpan(pixel, w + 1, texel);
+            continue;
+        }
+        // ul > ur exactly when the change is negative: both lie in 0 .. 32.0.
+        const uint32_t uSign = static_cast<uint32_t>(static_cast<int32_t>(uChange) >> 31);
+        const uint32_t vSign = static_cast<uint32_t>(static_cast<int32_t>(vChange) >> 31);
+        const int32_t* const gaps = Gap3D + w;
+        const uint32_t du =
+            (static_cast<uint32_t>(gaps[(((uChange ^ uSign) - uSign) >> 16) * GapColumns]) ^
+             uSign) -
+            uSign;
+        const uint32_t dv =
+            (static_cast<uint32_t>(gaps[(((vChange ^ vSign) - vSign) >> 16) * GapColumns]) ^
+             vSign) -
+            vSign;
+        fillTexturedSpan<false, SkipTexelZero>(pixel, w + 1, rows, u, du, v, dv);
+    }
+}
+
+// walkPlainTexturedRows where the build has its masked stores, walkRows with plainTexturedRow
+// elsewhere.
+template <bool SkipTexelZero>
+constexpr auto plainTexturedWalk =
+    MaskedShortSpans ? walkPlainTexturedRows<SkipTexelZero>
+                     : walkRows<plainTexturedRow<SkipTexelZero>, true>;
+
 // Fills triangle rows kTop .. kBottom of a walkable triangle (Setup), walking its edges
 // as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
+// Walk paints the rows of each run (walkRows with Row, unless a row loop of its own is given).
 // Out of line, so that each row loop gets the registers to itself.
-template <auto Row, bool Textured>
+template <auto Row, bool Textured, auto Walk = walkRows<Row, Textured>>
 [[gnu::noinline]] void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom,
                                   const Fill& fill) {
     const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
     auto rows = [&](int first, int last, const EdgeState& chain, const EdgeState& longEdge) {
-        walkRows<Row, Textured>(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last,
-                                s.chainOnRight ? longEdge : chain,
-                                s.chainOnRight ? chain : longEdge, fill);
+        Walk(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last, s.chainOnRight ? longEdge : chain,
+             s.chainOnRight ? chain : longEdge, fill);
     };
     // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c; the long edge is looked
     // up once and moved on to the second run's first row.
@@ -996,14 +1059,14 @@ bool walksWhileFilling(const Setup& t, const Fill& fill) {
     return t.walkable && (WalksTexelsWhileFilling || !fill.rows);
 }
 
-template <auto Row, bool Textured, typename Number>
+template <auto Row, bool Textured, auto Walk = walkRows<Row, Textured>, typename Number>
 void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
     if (walksWhileFilling(rows.t, fill)) {
         // Triangle rows, counted from the top corner's.
         const Number topRow = rows.t.a.y;
-        fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
-                                  static_cast<int>(rows.top - topRow),
-                                  static_cast<int>(rows.bottom - topRow), fill);
+        fillWalked<Row, Textured, Walk>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
+                                        static_cast<int>(rows.top - topRow),
+                                        static_cast<int>(rows.bottom - topRow), fill);
         return;
     }
     // List entry 0 holds the window's first row.
@@ -1075,9 +1138,11 @@ template <typename Number>
     }
     if (plain) {
         if (skipTexelZero)
-            fillWith<plainTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
+            fillWith<plainTexturedRow<true>, true, plainTexturedWalk<true>>(OSTRA_TARGET_ARG rows,
+                                                                            fill);
         else
-            fillWith<plainTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
+            fillWith<plainTexturedRow<false>, true, plainTexturedWalk<false>>(OSTRA_TARGET_ARG rows,
+                                                                              fill);
     } else if (uncut) {
         if (skipTexelZero)
             fillWith<uncutTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);

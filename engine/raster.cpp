@@ -760,7 +760,9 @@ struct EdgeState {
 
 // The edge p -> q spread over n rows, k rows on from p: what its list entry there would hold.
 // The flat fill reads x alone, so without Textured u and v stay 0.
-template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
+template <bool Textured>
+[[gnu::always_inline]] inline EdgeState edgeAtInline(const Corner& p, const Corner& q, int n,
+                                                     int k) {
     EdgeState e{};
     e.dx = tableStep(p.x, q.x, n);
     e.x = Space32[p.x] + k * e.dx;
@@ -772,6 +774,9 @@ template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int 
                static_cast<uint32_t>(Space32[p.u] + k * du);
     }
     return e;
+}
+template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
+    return edgeAtInline<Textured>(p, q, n, k);
 }
 
 // Calls Row for each screen row y .. last with the boundaries the two walks give there, stepping
@@ -864,20 +869,29 @@ template <auto Row, bool Textured, auto Walk = walkRows<Row, Textured>>
 [[gnu::noinline]] void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom,
                                   const Fill& fill) {
     const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
+    // A textured walk takes its edges inline, where the compiler joins the packing of u and v to
+    // what the row loop makes of them (the desktop's sphere256tex frame: 5,500 instructions
+    // fewer); a flat one calls edgeAt, whose branches its row loops then share.
+    auto edgeOf = [](const Corner& p, const Corner& q, int n, int k) {
+        if constexpr (Textured)
+            return edgeAtInline<Textured>(p, q, n, k);
+        else
+            return edgeAt<Textured>(p, q, n, k);
+    };
     auto rows = [&](int first, int last, const EdgeState& chain, const EdgeState& longEdge) {
         Walk(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last, s.chainOnRight ? longEdge : chain,
              s.chainOnRight ? chain : longEdge, fill);
     };
     // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c; the long edge is looked
     // up once and moved on to the second run's first row.
-    EdgeState longEdge = edgeAt<Textured>(s.a, s.c, hAC, kTop);
+    EdgeState longEdge = edgeOf(s.a, s.c, hAC, kTop);
     const int end = std::min(split - 1, kBottom);
-    if (kTop <= end) rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop), longEdge);
+    if (kTop <= end) rows(kTop, end, edgeOf(s.a, s.b, hAB, kTop), longEdge);
     const int start = std::max(split, kTop);
     if (start <= kBottom) {
         longEdge.x += (start - kTop) * longEdge.dx;
         longEdge.uv += static_cast<uint64_t>(start - kTop) * longEdge.duv;
-        rows(start, kBottom, edgeAt<Textured>(s.b, s.c, hAC - hAB, start - hAB), longEdge);
+        rows(start, kBottom, edgeOf(s.b, s.c, hAC - hAB, start - hAB), longEdge);
     }
 }
 

@@ -434,24 +434,24 @@ void fillFlatSpan(uint16_t* pixel, int n, uint16_t colour) {
 #if defined(__SSE2__)
 // Where the compiler has 16-byte vectors (x86-64), a span of at most 16 pixels whose first 16
 // pixels lie in the row is painted in two vector stores, with no branch on its length: each
-// store keeps the pixels past the span as they were, through a mask read from a sliding table
-// (16 set lanes, then 16 clear; the mask of the first n lanes starts at lane 16 - n). The
-// pixels past the span are read and written back unchanged. On the flat sphere's short rows
-// this takes a frame's mispredicted branches from 8,228 to 2,219 (callgrind's branch
-// simulation) and its instructions from 277,022 to 256,651 (bench/callgrind.sh).
+// store keeps the pixels past the span as they were, through a mask of the lanes below n (a
+// comparison of the lane numbers with n, where a mask read from a sliding table cost the
+// desktop's sphere256 frame 3,900 instructions more). The pixels past the span are read and
+// written back unchanged. On the flat sphere's short rows this takes a frame's mispredicted
+// branches from 8,228 to 2,219 (callgrind's branch simulation) and its instructions from
+// 277,022 to 256,651 (bench/callgrind.sh).
 constexpr bool MaskedShortSpans = true;
 typedef uint16_t EightPixels __attribute__((vector_size(16), aligned(2), may_alias));
-constexpr uint16_t firstLanes[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+typedef int16_t EightLanes __attribute__((vector_size(16)));
 
 // Pixels 0 .. n - 1 from pixel on (n in 1..16), pixels n .. 15 read and kept.
 void fillShortSpan(uint16_t* pixel, int n, uint16_t colour) {
     EightPixels* const to = reinterpret_cast<EightPixels*>(pixel);
-    const EightPixels* const mask = reinterpret_cast<const EightPixels*>(firstLanes + 16 - n);
+    const EightLanes count = EightLanes{} + static_cast<int16_t>(n);
+    const EightLanes low = {0, 1, 2, 3, 4, 5, 6, 7}, high = low + 8;
     const EightPixels fill = EightPixels{} + colour;
-    to[0] ^= (to[0] ^ fill) & mask[0];
-    to[1] ^= (to[1] ^ fill) & mask[1];
+    to[0] ^= (to[0] ^ fill) & reinterpret_cast<EightPixels>(low < count);
+    to[1] ^= (to[1] ^ fill) & reinterpret_cast<EightPixels>(high < count);
 }
 #else
 constexpr bool MaskedShortSpans = false;
@@ -818,21 +818,28 @@ void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeSta
     uint32_t duL, dvL, duR, dvR;
     steps(left.duv, duL, dvL);
     steps(right.duv, duR, dvR);
-    int32_t xL = left.x, xR = right.x;
-    uint32_t u = static_cast<uint32_t>(left.uv), v = static_cast<uint32_t>(left.uv >> 32);
-    uint32_t uChange = static_cast<uint32_t>(right.uv) - u;
-    uint32_t vChange = static_cast<uint32_t>(right.uv >> 32) - v;
+    // Both columns in one word, the right one in the high half: the left one stays within
+    // 0 .. 639.0, so the low half never carries into the high one.
+    uint64_t columns =
+        uint64_t{static_cast<uint32_t>(right.x)} << 32 | static_cast<uint32_t>(left.x);
+    const uint64_t columnSteps =
+        (uint64_t{static_cast<uint32_t>(right.dx)} << 32) + static_cast<uint64_t>(int64_t{left.dx});
+    uint64_t uv = left.uv;
+    uint32_t uChange = static_cast<uint32_t>(right.uv) - static_cast<uint32_t>(uv);
+    uint32_t vChange = static_cast<uint32_t>(right.uv >> 32) - static_cast<uint32_t>(uv >> 32);
     const uint32_t uChangeStep = duR - duL, vChangeStep = dvR - dvL;
     const uint16_t* const* const rows = fill.rows;
-    for (; y <= last; y++, xL += left.dx, xR += right.dx, u += duL, v += dvL,
-                      uChange += uChangeStep, vChange += vChangeStep) {
-        const int xl = xL >> 16, xr = xR >> 16;
+    for (; y <= last; y++, columns += columnSteps, uv += left.duv, uChange += uChangeStep,
+                      vChange += vChangeStep) {
+        const uint32_t u = static_cast<uint32_t>(uv), v = static_cast<uint32_t>(uv >> 32);
+        const int xl = static_cast<int>(static_cast<uint32_t>(columns) >> 16);
+        const int xr = static_cast<int>(columns >> 48);
         if (xl >= xr) continue;
         const int w = xr - xl;
         uint16_t* const pixel = Video_RowStart(y) + xl;
         // Both changes within -0.ffff .. 0.ffff, the row short, and 16 pixels from its left end
         // inside the row: one branch for the four tests.
-        const bool sameTexel = (uChange + 0xFFFFu < 0x1FFFFu) & (vChange + 0xFFFFu < 0x1FFFFu);
+        const bool sameTexel = std::max(uChange + 0xFFFFu, vChange + 0xFFFFu) < 0x1FFFFu;
         if (sameTexel & (w < 16) & (xl <= ScreenWidth - 16)) {
             const uint16_t texel = rows[v >> 16][u >> 16];
             if (!SkipTexelZero || texel != 0) fillShortSpan(pixel, w + 1, texel);

@@ -808,16 +808,6 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
 template <bool SkipTexelZero>
 void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right,
                            const Fill& fill) {
-    // The steps of u and v apart: the high half of a packed step holds dv less the borrow of a
-    // negative du.
-    auto steps = [](uint64_t duv, uint32_t& du, uint32_t& dv) {
-        du = static_cast<uint32_t>(duv);
-        dv = static_cast<uint32_t>(
-            (duv - static_cast<uint64_t>(int64_t{static_cast<int32_t>(du)})) >> 32);
-    };
-    uint32_t duL, dvL, duR, dvR;
-    steps(left.duv, duL, dvL);
-    steps(right.duv, duR, dvR);
     // Both columns in one word, the right one in the high half: the left one stays within
     // 0 .. 639.0, so the low half never carries into the high one.
     uint64_t columns =
@@ -827,7 +817,14 @@ void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeSta
     uint64_t uv = left.uv;
     uint32_t uChange = static_cast<uint32_t>(right.uv) - static_cast<uint32_t>(uv);
     uint32_t vChange = static_cast<uint32_t>(right.uv >> 32) - static_cast<uint32_t>(uv >> 32);
-    const uint32_t uChangeStep = duR - duL, vChangeStep = dvR - dvL;
+    // The changes' steps: the high half of a packed step holds dv less the borrow of a negative
+    // du, so the difference of two packed steps holds that of the v steps less the borrow of a
+    // negative difference of the u steps.
+    const uint32_t uChangeStep = static_cast<uint32_t>(right.duv) - static_cast<uint32_t>(left.duv);
+    const uint32_t vChangeStep =
+        static_cast<uint32_t>((right.duv - left.duv -
+                               static_cast<uint64_t>(int64_t{static_cast<int32_t>(uChangeStep)})) >>
+                              32);
     const uint16_t* const* const rows = fill.rows;
     for (; y <= last; y++, columns += columnSteps, uv += left.duv, uChange += uChangeStep,
                       vChange += vChangeStep) {
@@ -853,6 +850,10 @@ void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeSta
             (static_cast<uint32_t>(gaps[(((uChange ^ uSign) - uSign) >> 16) * GapColumns]) ^
              uSign) -
             uSign;
+        if (vChange + 0xFFFFu < 0x1FFFFu) {
+            fillTexturedSpan<false, SkipTexelZero>(pixel, w + 1, rows, u, du, v, 0);
+            continue;
+        }
         const uint32_t dv =
             (static_cast<uint32_t>(gaps[(((vChange ^ vSign) - vSign) >> 16) * GapColumns]) ^
              vSign) -
@@ -1138,7 +1139,8 @@ template <typename Number>
     const Corner &a = t.a, &b = t.b, &c = t.c;
     const bool uncut = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
                        hi <= fill.clipRight;
-    const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
+    // Walkable (narrow), so no u or v is negative.
+    const bool plain = uncut && static_cast<uint32_t>(a.u | b.u | c.u | a.v | b.v | c.v) < 32;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
     // an opaque triangle's bounding box holds as many pixels as there are texels it can read,
     // the handheld looks through those texels once for texel 0 and, finding none, stores each

@@ -783,12 +783,18 @@ template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int 
 // both after each row; the entries live in registers instead of the lists.
 template <auto Row, bool Textured>
 void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, const Fill& fill) {
+    // Where plain flat rows are painted with vector stores that may reach any memory
+    // (fillShortSpan), a copy of the settings that no store can reach, so that the row loop
+    // keeps the colour in a register: the handheld build's small1000 frame on x86-64 takes
+    // 654,233 instructions instead of 656,116 (bench/callgrind.sh).
+    std::conditional_t<MaskedShortSpans && Row == plainFlatRow, const Fill, const Fill&> settings =
+        fill;
     auto entry = [](const EdgeState& e) {
         return Edge3D{e.x >> 16, static_cast<int32_t>(static_cast<uint32_t>(e.uv)),
                       static_cast<int32_t>(static_cast<uint32_t>(e.uv >> 32))};
     };
     for (; y <= last; y++) {
-        Row(OSTRA_TARGET_ARG y, entry(left), entry(right), fill);
+        Row(OSTRA_TARGET_ARG y, entry(left), entry(right), settings);
         left.x += left.dx;
         right.x += right.dx;
         if (Textured) {
@@ -879,9 +885,11 @@ template <auto Row, bool Textured, auto Walk = walkRows<Row, Textured>>
     const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
     // A textured walk takes its edges inline, where the compiler joins the packing of u and v to
     // what the row loop makes of them (the desktop's sphere256tex frame: 5,500 instructions
-    // fewer); a flat one calls edgeAt, whose branches its row loops then share.
+    // fewer); a flat one calls edgeAt, whose branches its row loops then share, and so does the
+    // device, which walks no textured triangle and whose other inlining the larger copies would
+    // move (its fullscreen_flat draw: 13 instructions a frame more).
     auto edgeOf = [](const Corner& p, const Corner& q, int n, int k) {
-        if constexpr (Textured)
+        if constexpr (Textured && WalksTexelsWhileFilling)
             return edgeAtInline<Textured>(p, q, n, k);
         else
             return edgeAt<Textured>(p, q, n, k);
@@ -1140,7 +1148,7 @@ template <typename Number>
     const bool uncut = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
                        hi <= fill.clipRight;
     // Walkable (narrow), so no u or v is negative.
-    const bool plain = uncut && static_cast<uint32_t>(a.u | b.u | c.u | a.v | b.v | c.v) < 32;
+    const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
     // an opaque triangle's bounding box holds as many pixels as there are texels it can read,
     // the handheld looks through those texels once for texel 0 and, finding none, stores each

@@ -353,6 +353,11 @@ struct Fill {
 // - TEXTURED_ROW_INLINE: x86-64 gains from the general textured row inlined into each row loop
 //   (the desktop's fullscreen_textured: 482,986 instructions against 494,414); ARM, with half
 //   the registers, does better with one copy out of line (503,024 against 506,378).
+// - CopiesFlatSettings: the vector stores of short flat rows (fillShortSpan) may reach any
+//   memory, so the row loop of plain flat rows reads the colour from the settings on every row
+//   unless it has a copy of them that no store can reach; with one, the handheld build's
+//   small1000 frame on x86-64 takes 654,233 instructions instead of 656,116, but the desktop's
+//   sphere256 frame 259,262 instead of 258,384 (bench/callgrind.sh).
 // - WALK_BEYOND_TABLES: on ARM, with both walks of the edge lists in one function, the
 //   registers serve the one beyond the tables worse (the device's fullscreen_flat draw: 93,596
 //   instructions a frame out of line, 93,853 inline); x86-64 keeps it inline.
@@ -360,12 +365,14 @@ struct Fill {
 constexpr bool PredictsBranches = false;
 constexpr bool WalksTexelsWhileFilling = false;
 constexpr bool PeelLimitedRows = false;
+constexpr bool CopiesFlatSettings = false;
 #define TEXTURED_ROW_INLINE
 #define WALK_BEYOND_TABLES [[gnu::noinline]]
 #else
 constexpr bool PredictsBranches = true;
 constexpr bool WalksTexelsWhileFilling = true;
 constexpr bool PeelLimitedRows = true;
+constexpr bool CopiesFlatSettings = !OSTRA_DESKTOP;
 #define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
 #define WALK_BEYOND_TABLES inline
 #endif
@@ -783,12 +790,9 @@ template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int 
 // both after each row; the entries live in registers instead of the lists.
 template <auto Row, bool Textured>
 void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, const Fill& fill) {
-    // Where plain flat rows are painted with vector stores that may reach any memory
-    // (fillShortSpan), a copy of the settings that no store can reach, so that the row loop
-    // keeps the colour in a register: the handheld build's small1000 frame on x86-64 takes
-    // 654,233 instructions instead of 656,116 (bench/callgrind.sh).
-    std::conditional_t<MaskedShortSpans && Row == plainFlatRow, const Fill, const Fill&> settings =
-        fill;
+    // CopiesFlatSettings: a copy of the settings that the masked stores cannot reach.
+    std::conditional_t<CopiesFlatSettings && Row == plainFlatRow, const Fill, const Fill&>
+        settings = fill;
     auto entry = [](const EdgeState& e) {
         return Edge3D{e.x >> 16, static_cast<int32_t>(static_cast<uint32_t>(e.uv)),
                       static_cast<int32_t>(static_cast<uint32_t>(e.uv >> 32))};
@@ -812,8 +816,8 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
 // its left end: up to 16 pixels away from the row's end take two masked vector stores
 // (fillShortSpan) instead of a loop. On the textured sphere that is 58 % of the rows.
 template <bool SkipTexelZero>
-void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right,
-                           const Fill& fill) {
+[[gnu::noinline]] void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left,
+                                             EdgeState right, const Fill& fill) {
     // Both columns in one word, the right one in the high half: the left one stays within
     // 0 .. 639.0, so the low half never carries into the high one.
     uint64_t columns =
@@ -867,13 +871,6 @@ void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeSta
         fillTexturedSpan<false, SkipTexelZero>(pixel, w + 1, rows, u, du, v, dv);
     }
 }
-
-// walkPlainTexturedRows where the build has its masked stores, walkRows with plainTexturedRow
-// elsewhere.
-template <bool SkipTexelZero>
-constexpr auto plainTexturedWalk =
-    MaskedShortSpans ? walkPlainTexturedRows<SkipTexelZero>
-                     : walkRows<plainTexturedRow<SkipTexelZero>, true>;
 
 // Fills triangle rows kTop .. kBottom of a walkable triangle (Setup), walking its edges
 // as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
@@ -1108,6 +1105,17 @@ template <typename Number>
 void fillTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill, Number lo, Number hi,
                   Number width);
 
+// The rows of a plain textured triangle: through walkPlainTexturedRows where the build has its
+// masked stores, through plainTexturedRow elsewhere.
+template <bool SkipTexelZero, typename Number>
+void fillPlainTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
+    if constexpr (MaskedShortSpans)
+        fillWith<plainTexturedRow<SkipTexelZero>, true, walkPlainTexturedRows<SkipTexelZero>>(
+            OSTRA_TARGET_ARG rows, fill);
+    else
+        fillWith<plainTexturedRow<SkipTexelZero>, true>(OSTRA_TARGET_ARG rows, fill);
+}
+
 // Fills the rows of a triangle set up by setUp, the row function chosen once for the triangle,
 // and gives the last list entry its walk writes.
 template <typename Number>
@@ -1147,7 +1155,6 @@ template <typename Number>
     const Corner &a = t.a, &b = t.b, &c = t.c;
     const bool uncut = fill.narrow && !fill.blend && fill.clipOnScreen && lo >= fill.clipLeft &&
                        hi <= fill.clipRight;
-    // Walkable (narrow), so no u or v is negative.
     const bool plain = uncut && std::max({a.u, b.u, c.u, a.v, b.v, c.v}) < 32;
     // The handheld leaves the pixel under texel 0 as it was; the desktop draws it black. Where
     // an opaque triangle's bounding box holds as many pixels as there are texels it can read,
@@ -1169,11 +1176,9 @@ template <typename Number>
     }
     if (plain) {
         if (skipTexelZero)
-            fillWith<plainTexturedRow<true>, true, plainTexturedWalk<true>>(OSTRA_TARGET_ARG rows,
-                                                                            fill);
+            fillPlainTextured<true>(OSTRA_TARGET_ARG rows, fill);
         else
-            fillWith<plainTexturedRow<false>, true, plainTexturedWalk<false>>(OSTRA_TARGET_ARG rows,
-                                                                              fill);
+            fillPlainTextured<false>(OSTRA_TARGET_ARG rows, fill);
     } else if (uncut) {
         if (skipTexelZero)
             fillWith<uncutTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);

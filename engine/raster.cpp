@@ -782,6 +782,7 @@ template <bool Textured>
     }
     return e;
 }
+// edgeAtInline out of line.
 template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
     return edgeAtInline<Textured>(p, q, n, k);
 }
@@ -808,18 +809,20 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
     }
 }
 
-// The rows y .. last of a plain textured triangle (plainTexturedRow) walked as walkRows walks
-// them, in a loop of its own where the compiler has 16-byte vectors (x86-64). Each edge's u and
-// v are walked apart, and so is each row's change of u and of v from its left end to its right
-// (the right end's walk less the left's, exact in 32 bits). A row whose u and v change by less
-// than a whole texel gets steps of 0 (row 0 of Gap3D), so every pixel of it shows the texel at
-// its left end: up to 16 pixels away from the row's end take two masked vector stores
-// (fillShortSpan) instead of a loop. On the textured sphere that is 58 % of the rows.
+// The rows y .. last of a plain textured triangle, painted as plainTexturedRow paints the rows
+// walkRows gives it, in a loop of its own where the compiler has 16-byte vectors (x86-64). With
+// the edges it walks each row's change of u and of v from its left end to its right (the right
+// walk less the left one, exact in 32 bits). A row whose u and v change by less than a whole
+// texel gets steps of 0 (row 0 of Gap3D), so every pixel of it shows the texel at its left end:
+// up to 16 pixels away from the row's end take two masked vector stores (fillShortSpan) instead
+// of a loop, as 58 % of the textured sphere's rows do. A row whose v changes by less than a
+// texel has a v step of 0 and keeps one texture row.
 template <bool SkipTexelZero>
 [[gnu::noinline]] void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left,
                                              EdgeState right, const Fill& fill) {
     // Both columns in one word, the right one in the high half: the left one stays within
-    // 0 .. 639.0, so the low half never carries into the high one.
+    // 0 .. 639.0 on every row walked, so the low half never carries into the high one (a step
+    // past the last row may, and is not read).
     uint64_t columns =
         uint64_t{static_cast<uint32_t>(right.x)} << 32 | static_cast<uint32_t>(left.x);
     const uint64_t columnSteps =
@@ -845,7 +848,7 @@ template <bool SkipTexelZero>
         const int w = xr - xl;
         uint16_t* const pixel = Video_RowStart(y) + xl;
         // Both changes within -0.ffff .. 0.ffff, the row short, and 16 pixels from its left end
-        // inside the row: one branch for the four tests.
+        // inside the row, tested together.
         const bool sameTexel = std::max(uChange + 0xFFFFu, vChange + 0xFFFFu) < 0x1FFFFu;
         if (sameTexel & (w < 16) & (xl <= ScreenWidth - 16)) {
             const uint16_t texel = rows[v >> 16][u >> 16];

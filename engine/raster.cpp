@@ -367,6 +367,11 @@ struct Fill {
 //   sphere: 450,531 instructions a frame instead of 580,433), a whole slot is looked through for
 //   texel 0 with ldm, and once a draw's small triangles have cost a quarter of a slot in looks
 //   of their own (readsNoTexelZero).
+// - CopiesFlatSettings: the vector stores of short flat rows (fillShortSpan) may reach any
+//   memory, so the row loop of plain flat rows reads the colour from the settings on every row
+//   unless it has a copy of them that no store can reach; with one, the handheld build's
+//   small1000 frame on x86-64 takes 654,233 instructions instead of 656,116, but the desktop's
+//   sphere256 frame 259,262 instead of 258,384 (bench/callgrind.sh).
 // - WALK_BEYOND_TABLES: on ARM, with both walks of the edge lists in one function, the
 //   registers serve the one beyond the tables worse (the device's fullscreen_flat draw: 93,596
 //   instructions a frame out of line, 93,853 inline); x86-64 keeps it inline.
@@ -374,12 +379,14 @@ struct Fill {
 constexpr bool PredictsBranches = false;
 constexpr bool WalksTexelsWhileFilling = false;
 constexpr bool PeelLimitedRows = false;
+constexpr bool CopiesFlatSettings = false;
 #define TEXTURED_ROW_INLINE
 #define WALK_BEYOND_TABLES [[gnu::noinline]]
 #else
 constexpr bool PredictsBranches = true;
 constexpr bool WalksTexelsWhileFilling = true;
 constexpr bool PeelLimitedRows = true;
+constexpr bool CopiesFlatSettings = !OSTRA_DESKTOP;
 #define TEXTURED_ROW_INLINE [[gnu::always_inline]] inline
 #define WALK_BEYOND_TABLES inline
 #endif
@@ -448,24 +455,24 @@ void fillFlatSpan(uint16_t* pixel, int n, uint16_t colour) {
 #if defined(__SSE2__)
 // Where the compiler has 16-byte vectors (x86-64), a span of at most 16 pixels whose first 16
 // pixels lie in the row is painted in two vector stores, with no branch on its length: each
-// store keeps the pixels past the span as they were, through a mask read from a sliding table
-// (16 set lanes, then 16 clear; the mask of the first n lanes starts at lane 16 - n). The
-// pixels past the span are read and written back unchanged. On the flat sphere's short rows
-// this takes a frame's mispredicted branches from 8,228 to 2,219 (callgrind's branch
-// simulation) and its instructions from 277,022 to 256,651 (bench/callgrind.sh).
+// store keeps the pixels past the span as they were, through a mask of the lanes below n (a
+// comparison of the lane numbers with n, where a mask read from a sliding table cost the
+// desktop's sphere256 frame 3,900 instructions more). The pixels past the span are read and
+// written back unchanged. On the flat sphere's short rows this takes a frame's mispredicted
+// branches from 8,228 to 2,219 (callgrind's branch simulation) and its instructions from
+// 277,022 to 256,651 (bench/callgrind.sh).
 constexpr bool MaskedShortSpans = true;
 typedef uint16_t EightPixels __attribute__((vector_size(16), aligned(2), may_alias));
-constexpr uint16_t firstLanes[32] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+typedef int16_t EightLanes __attribute__((vector_size(16)));
 
 // Pixels 0 .. n - 1 from pixel on (n in 1..16), pixels n .. 15 read and kept.
 void fillShortSpan(uint16_t* pixel, int n, uint16_t colour) {
     EightPixels* const to = reinterpret_cast<EightPixels*>(pixel);
-    const EightPixels* const mask = reinterpret_cast<const EightPixels*>(firstLanes + 16 - n);
+    const EightLanes count = EightLanes{} + static_cast<int16_t>(n);
+    const EightLanes low = {0, 1, 2, 3, 4, 5, 6, 7}, high = low + 8;
     const EightPixels fill = EightPixels{} + colour;
-    to[0] ^= (to[0] ^ fill) & mask[0];
-    to[1] ^= (to[1] ^ fill) & mask[1];
+    to[0] ^= (to[0] ^ fill) & reinterpret_cast<EightPixels>(low < count);
+    to[1] ^= (to[1] ^ fill) & reinterpret_cast<EightPixels>(high < count);
 }
 #else
 constexpr bool MaskedShortSpans = false;
@@ -786,7 +793,9 @@ struct EdgeState {
 
 // The edge p -> q spread over n rows, k rows on from p: what its list entry there would hold.
 // The flat fill reads x alone, so without Textured u and v stay 0.
-template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
+template <bool Textured>
+[[gnu::always_inline]] inline EdgeState edgeAtInline(const Corner& p, const Corner& q, int n,
+                                                     int k) {
     EdgeState e{};
     e.dx = tableStep(p.x, q.x, n);
     e.x = Space32[p.x] + k * e.dx;
@@ -799,17 +808,24 @@ template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int 
     }
     return e;
 }
+// edgeAtInline out of line.
+template <bool Textured> EdgeState edgeAt(const Corner& p, const Corner& q, int n, int k) {
+    return edgeAtInline<Textured>(p, q, n, k);
+}
 
 // Calls Row for each screen row y .. last with the boundaries the two walks give there, stepping
 // both after each row; the entries live in registers instead of the lists.
 template <auto Row, bool Textured>
 void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, const Fill& fill) {
+    // CopiesFlatSettings: a copy of the settings that the masked stores cannot reach.
+    std::conditional_t<CopiesFlatSettings && Row == plainFlatRow, const Fill, const Fill&>
+        settings = fill;
     auto entry = [](const EdgeState& e) {
         return Edge3D{e.x >> 16, static_cast<int32_t>(static_cast<uint32_t>(e.uv)),
                       static_cast<int32_t>(static_cast<uint32_t>(e.uv >> 32))};
     };
     for (; y <= last; y++) {
-        Row(OSTRA_TARGET_ARG y, entry(left), entry(right), fill);
+        Row(OSTRA_TARGET_ARG y, entry(left), entry(right), settings);
         left.x += left.dx;
         right.x += right.dx;
         if (Textured) {
@@ -819,28 +835,105 @@ void walkRows(OSTRA_TARGET int y, int last, EdgeState left, EdgeState right, con
     }
 }
 
+// The rows y .. last of a plain textured triangle, painted as plainTexturedRow paints the rows
+// walkRows gives it, in a loop of its own where the compiler has 16-byte vectors (x86-64). With
+// the edges it walks each row's change of u and of v from its left end to its right (the right
+// walk less the left one, exact in 32 bits). A row whose u and v change by less than a whole
+// texel gets steps of 0 (row 0 of Gap3D), so every pixel of it shows the texel at its left end:
+// up to 16 pixels away from the row's end take two masked vector stores (fillShortSpan) instead
+// of a loop, as 58 % of the textured sphere's rows do. A row whose v changes by less than a
+// texel has a v step of 0 and keeps one texture row.
+template <bool SkipTexelZero>
+[[gnu::noinline]] void walkPlainTexturedRows(OSTRA_TARGET int y, int last, EdgeState left,
+                                             EdgeState right, const Fill& fill) {
+    // Both columns in one word, the right one in the high half: the left one stays within
+    // 0 .. 639.0 on every row walked, so the low half never carries into the high one (a step
+    // past the last row may, and is not read).
+    uint64_t columns =
+        uint64_t{static_cast<uint32_t>(right.x)} << 32 | static_cast<uint32_t>(left.x);
+    const uint64_t columnSteps =
+        (uint64_t{static_cast<uint32_t>(right.dx)} << 32) + static_cast<uint64_t>(int64_t{left.dx});
+    uint64_t uv = left.uv;
+    uint32_t uChange = static_cast<uint32_t>(right.uv) - static_cast<uint32_t>(uv);
+    uint32_t vChange = static_cast<uint32_t>(right.uv >> 32) - static_cast<uint32_t>(uv >> 32);
+    // The changes' steps: the high half of a packed step holds dv less the borrow of a negative
+    // du, so the difference of two packed steps holds that of the v steps less the borrow of a
+    // negative difference of the u steps.
+    const uint32_t uChangeStep = static_cast<uint32_t>(right.duv) - static_cast<uint32_t>(left.duv);
+    const uint32_t vChangeStep =
+        static_cast<uint32_t>((right.duv - left.duv -
+                               static_cast<uint64_t>(int64_t{static_cast<int32_t>(uChangeStep)})) >>
+                              32);
+    const uint16_t* const* const rows = fill.rows;
+    for (; y <= last; y++, columns += columnSteps, uv += left.duv, uChange += uChangeStep,
+                      vChange += vChangeStep) {
+        const uint32_t u = static_cast<uint32_t>(uv), v = static_cast<uint32_t>(uv >> 32);
+        const int xl = static_cast<int>(static_cast<uint32_t>(columns) >> 16);
+        const int xr = static_cast<int>(columns >> 48);
+        if (xl >= xr) continue;
+        const int w = xr - xl;
+        uint16_t* const pixel = Video_RowStart(y) + xl;
+        // Both changes within -0.ffff .. 0.ffff, the row short, and 16 pixels from its left end
+        // inside the row, tested together.
+        const bool sameTexel = std::max(uChange + 0xFFFFu, vChange + 0xFFFFu) < 0x1FFFFu;
+        if (sameTexel & (w < 16) & (xl <= ScreenWidth - 16)) {
+            const uint16_t texel = rows[v >> 16][u >> 16];
+            if (!SkipTexelZero || texel != 0) fillShortSpan(pixel, w + 1, texel);
+            continue;
+        }
+        // ul > ur exactly when the change is negative: both lie in 0 .. 32.0.
+        const uint32_t uSign = static_cast<uint32_t>(static_cast<int32_t>(uChange) >> 31);
+        const uint32_t vSign = static_cast<uint32_t>(static_cast<int32_t>(vChange) >> 31);
+        const int32_t* const gaps = Gap3D + w;
+        const uint32_t du =
+            (static_cast<uint32_t>(gaps[(((uChange ^ uSign) - uSign) >> 16) * GapColumns]) ^
+             uSign) -
+            uSign;
+        if (vChange + 0xFFFFu < 0x1FFFFu) {
+            fillTexturedSpan<false, SkipTexelZero>(pixel, w + 1, rows, u, du, v, 0);
+            continue;
+        }
+        const uint32_t dv =
+            (static_cast<uint32_t>(gaps[(((vChange ^ vSign) - vSign) >> 16) * GapColumns]) ^
+             vSign) -
+            vSign;
+        fillTexturedSpan<false, SkipTexelZero>(pixel, w + 1, rows, u, du, v, dv);
+    }
+}
+
 // Fills triangle rows kTop .. kBottom of a walkable triangle (Setup), walking its edges
 // as it goes: each row gets the boundaries its list entries would hold, and nothing is stored.
+// Walk paints the rows of each run (walkRows with Row, unless a row loop of its own is given).
 // Out of line, so that each row loop gets the registers to itself.
-template <auto Row, bool Textured>
+template <auto Row, bool Textured, auto Walk = walkRows<Row, Textured>>
 [[gnu::noinline]] void fillWalked(OSTRA_TARGET const Shape& s, int kTop, int kBottom,
                                   const Fill& fill) {
     const int hAB = s.b.y - s.a.y, hAC = s.c.y - s.a.y, split = static_cast<int>(s.split);
+    // A textured walk takes its edges inline, where the compiler joins the packing of u and v to
+    // what the row loop makes of them (the desktop's sphere256tex frame: 5,500 instructions
+    // fewer); a flat one calls edgeAt, whose branches its row loops then share, and so does the
+    // device, which walks no textured triangle and whose other inlining the larger copies would
+    // move (its fullscreen_flat draw: 13 instructions a frame more).
+    auto edgeOf = [](const Corner& p, const Corner& q, int n, int k) {
+        if constexpr (Textured && WalksTexelsWhileFilling)
+            return edgeAtInline<Textured>(p, q, n, k);
+        else
+            return edgeAt<Textured>(p, q, n, k);
+    };
     auto rows = [&](int first, int last, const EdgeState& chain, const EdgeState& longEdge) {
-        walkRows<Row, Textured>(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last,
-                                s.chainOnRight ? longEdge : chain,
-                                s.chainOnRight ? chain : longEdge, fill);
+        Walk(OSTRA_TARGET_ARG s.a.y + first, s.a.y + last, s.chainOnRight ? longEdge : chain,
+             s.chainOnRight ? chain : longEdge, fill);
     };
     // Rows 0 .. split - 1 take a -> b for the chain, the rest b -> c; the long edge is looked
     // up once and moved on to the second run's first row.
-    EdgeState longEdge = edgeAt<Textured>(s.a, s.c, hAC, kTop);
+    EdgeState longEdge = edgeOf(s.a, s.c, hAC, kTop);
     const int end = std::min(split - 1, kBottom);
-    if (kTop <= end) rows(kTop, end, edgeAt<Textured>(s.a, s.b, hAB, kTop), longEdge);
+    if (kTop <= end) rows(kTop, end, edgeOf(s.a, s.b, hAB, kTop), longEdge);
     const int start = std::max(split, kTop);
     if (start <= kBottom) {
         longEdge.x += (start - kTop) * longEdge.dx;
         longEdge.uv += static_cast<uint64_t>(start - kTop) * longEdge.duv;
-        rows(start, kBottom, edgeAt<Textured>(s.b, s.c, hAC - hAB, start - hAB), longEdge);
+        rows(start, kBottom, edgeOf(s.b, s.c, hAC - hAB, start - hAB), longEdge);
     }
 }
 
@@ -1060,14 +1153,14 @@ bool walksWhileFilling(const Setup& t, const Fill& fill) {
     return t.walkable && (WalksTexelsWhileFilling || !fill.rows);
 }
 
-template <auto Row, bool Textured, typename Number>
+template <auto Row, bool Textured, auto Walk = walkRows<Row, Textured>, typename Number>
 void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
     if (walksWhileFilling(rows.t, fill)) {
         // Triangle rows, counted from the top corner's.
         const Number topRow = rows.t.a.y;
-        fillWalked<Row, Textured>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
-                                  static_cast<int>(rows.top - topRow),
-                                  static_cast<int>(rows.bottom - topRow), fill);
+        fillWalked<Row, Textured, Walk>(OSTRA_TARGET_ARG shapeOf(rows.t.a, rows.t.b, rows.t.c),
+                                        static_cast<int>(rows.top - topRow),
+                                        static_cast<int>(rows.bottom - topRow), fill);
         return;
     }
     // List entry 0 holds the window's first row.
@@ -1078,6 +1171,17 @@ void fillWith(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
 template <typename Number>
 void fillTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill, Number lo, Number hi,
                   Number width);
+
+// The rows of a plain textured triangle: through walkPlainTexturedRows where the build has its
+// masked stores, through plainTexturedRow elsewhere.
+template <bool SkipTexelZero, typename Number>
+void fillPlainTextured(OSTRA_TARGET const Rows<Number>& rows, const Fill& fill) {
+    if constexpr (MaskedShortSpans)
+        fillWith<plainTexturedRow<SkipTexelZero>, true, walkPlainTexturedRows<SkipTexelZero>>(
+            OSTRA_TARGET_ARG rows, fill);
+    else
+        fillWith<plainTexturedRow<SkipTexelZero>, true>(OSTRA_TARGET_ARG rows, fill);
+}
 
 // Fills the rows of a triangle set up by setUp, the row function chosen once for the triangle,
 // and gives the last list entry its walk writes.
@@ -1143,9 +1247,9 @@ template <typename Number>
     }
     if (plain) {
         if (skipTexelZero)
-            fillWith<plainTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);
+            fillPlainTextured<true>(OSTRA_TARGET_ARG rows, fill);
         else
-            fillWith<plainTexturedRow<false>, true>(OSTRA_TARGET_ARG rows, fill);
+            fillPlainTextured<false>(OSTRA_TARGET_ARG rows, fill);
     } else if (uncut) {
         if (skipTexelZero)
             fillWith<uncutTexturedRow<true>, true>(OSTRA_TARGET_ARG rows, fill);

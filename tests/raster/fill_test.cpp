@@ -220,6 +220,22 @@ TEST_F(Raster, PlainTexturedRowsOfEveryWidthMatchTheReference) {
         drawAndCompare(textured(c.top, c.bottomLeft, c.bottomRight, CoordSlot), 0x3186);
 }
 
+// Wedges whose rows change u or v by less than a texel on most rows and by a whole one on the
+// widest: rows that keep one texel, one texture row or neither, from one pixel to 21 wide and
+// ending up to the last column, as the reference draws them.
+TEST_F(Raster, RowsWithinATexelMatchTheReferenceUpToTheLastColumn) {
+    const uint16_t background = 0x3186;
+    const std::array<int, 4> changes[] = {{5, 9, 6, 10}, {5, 9, 9, 9}, {5, 9, 5, 13}, {7, 3, 6, 2}};
+    for (int left : {0, 288, 303, 304, 305, 309})
+        for (int width : {14, 15, 16, 17, 20})
+            for (const auto& c : changes) {
+                const int w = std::min(width, ScreenWidth - 1 - left);
+                const Triangle t = textured({left, 40, c[0], c[1]}, {left, 40 + 2 * w, c[0], c[1]},
+                                            {left + w, 40 + w, c[2], c[3]});
+                drawAndCompare(t, background);
+            }
+}
+
 TEST_F(Raster, SpansWiderThan479ReadTheNextDifferenceRow) {
     // Row 100 runs 600 pixels, from u = 0, v = 0 to u = uEnd, v = 0. The whole-texel change d
     // reads entry d * 480 + 600 of the flat table, that is row d + 1, column 120; the v change

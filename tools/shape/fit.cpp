@@ -56,7 +56,8 @@ std::vector<SourceTriangle> workingMesh(const std::vector<SourceTriangle>& mesh,
 
 FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
                                double smallest, const Grid& grid, const Rounding& round,
-                               const LikenessReference& reference) {
+                               const LikenessReference& reference,
+                               const std::vector<Strategy>& strategies) {
     FitChoice choice;
     const std::vector<SourceTriangle> snapped = onGrid(full, grid);
     std::vector<std::vector<SourceTriangle>> candidates; // each attempt's, before rounding
@@ -65,7 +66,7 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
             workingMesh(pass == 0 ? full : snapped, smallest);
         const ShapeSource source =
             prepareShape(working.empty() ? (pass == 0 ? full : snapped) : working, smallest);
-        for (Strategy strategy : Strategies) {
+        for (Strategy strategy : strategies) {
             Attempt attempt;
             attempt.strategy = strategy;
             attempt.onGrid = pass == 1;

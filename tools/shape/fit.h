@@ -43,7 +43,7 @@ struct FitChoice {
     bool found = false;
     std::vector<SourceTriangle> triangles; // the kept strategy's, before rounding
     Attempt kept;
-    std::vector<Attempt> attempts; // every strategy's, in the order of Strategies
+    std::vector<Attempt> attempts; // every strategy's, in the order tried
 };
 
 // Whether a is more alike to the full mesh than b: its worst view higher, or as high and its
@@ -53,10 +53,12 @@ bool moreAlike(const Likeness& a, const Likeness& b);
 // Tries each strategy for at most maxTriangles after rounding, on the full mesh and on the
 // full mesh rounded to the grid: the simplifiers keep some of a mesh's own corners, so on the
 // grid what they keep is what the model shows, and rounding takes nothing more. smallest is
-// the size under which a part cannot show (source units).
+// the size under which a part cannot show (source units). strategies are those tried, in
+// order: of two that score alike, the one tried first is kept.
 FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
                                double smallest, const Grid& grid, const Rounding& round,
-                               const LikenessReference& reference);
+                               const LikenessReference& reference,
+                               const std::vector<Strategy>& strategies);
 
 } // namespace ostra
 

@@ -744,11 +744,6 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         if (shifted.shift[0] != 0 || shifted.shift[1] != 0 || shifted.shift[2] != 0)
             placements.push_back(shifted);
     }
-    // At each placement the strategies of Strategies are tried first; where part by part was
-    // kept, the same with its boxes held to their parts' bounds is tried as an alternative
-    // (strategies.h).
-    const std::vector<std::vector<Strategy>> ways = {
-        std::vector<Strategy>(std::begin(Strategies), std::end(Strategies)), {Strategy::PartsHeld}};
     // A second judge of every alternative to the first (a move, another way): the same views
     // of both meshes turned by 40 degrees about y and 20 about x, which nothing is chosen by.
     // An alternative is kept only when it is more alike in the views it was chosen by and no
@@ -762,49 +757,46 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
     // A part whose box is under one unit of the model across cannot show.
     const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
     bool found = false;
-    FitChoice kept;
+    Kept kept;
     Placement keptPlace;
     Mesh keptMesh;
     Likeness keptLikeness, keptTurned;
     int keptMoves = 0;
-    // Every way's attempts at each placement, for the report of the one kept.
+    // Every attempt at each placement, for the report of the one kept.
     std::vector<std::vector<Attempt>> attemptsAt(placements.size());
     size_t keptAt = 0;
-    Strategy firstKept = Strategy::Topology; // at this placement, by the first way
-    for (size_t at = 0; at < placements.size(); at++)
-        for (const std::vector<Strategy>& way : ways) {
-            if (&way != &ways.front() && firstKept != Strategy::Parts) continue;
-            const Placement& full = placements[at];
-            // Candidates are judged as drawn: their own box laid over the full mesh's, so that one
-            // that loses a part that reached the box's side shows it moved and scaled.
-            const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
-                Rounded r;
-                SceneData tried;
-                tried.triangles = triangles;
-                Placement p;
-                Mesh m;
-                r.status = meshOf(request, tried, p, m, &full);
-                if (r.status) return r;
-                r.fits = fits(request, m) && !m.corners.empty();
-                r.triangles = m.corners.size();
-                r.vertices = m.points.size();
-                if (r.fits) r.shape = shapeOf(request, full, m);
-                return r;
-            };
-            // The import rounds (p - lo) x scale + shift in a box, p x scale otherwise.
-            Grid grid;
-            grid.unit = 1 / (request.fit.box ? full.scale : request.fit.scale);
-            for (int k = 0; k < 3; k++)
-                grid.origin[k] = request.fit.box ? full.lo[k] - full.shift[k] / full.scale : 0;
-            FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest,
-                                                    grid, round, reference, way);
-            if (&way == &ways.front()) firstKept = choice.kept.strategy;
-            if (choice.status) return choice.status;
-            attemptsAt[at].insert(attemptsAt[at].end(), choice.attempts.begin(),
-                                  choice.attempts.end());
-            if (!choice.found) continue;
+    for (size_t at = 0; at < placements.size(); at++) {
+        const Placement& full = placements[at];
+        // Candidates are judged as drawn: their own box laid over the full mesh's, so that one
+        // that loses a part that reached the box's side shows it moved and scaled.
+        const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
+            Rounded r;
             SceneData tried;
-            tried.triangles = choice.triangles;
+            tried.triangles = triangles;
+            Placement p;
+            Mesh m;
+            r.status = meshOf(request, tried, p, m, &full);
+            if (r.status) return r;
+            r.fits = fits(request, m) && !m.corners.empty();
+            r.triangles = m.corners.size();
+            r.vertices = m.points.size();
+            if (r.fits) r.shape = shapeOf(request, full, m);
+            return r;
+        };
+        // The import rounds (p - lo) x scale + shift in a box, p x scale otherwise.
+        Grid grid;
+        grid.unit = 1 / (request.fit.box ? full.scale : request.fit.scale);
+        for (int k = 0; k < 3; k++)
+            grid.origin[k] = request.fit.box ? full.lo[k] - full.shift[k] / full.scale : 0;
+        FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest,
+                                                grid, round, reference);
+        if (choice.status) return choice.status;
+        attemptsAt[at] = choice.attempts;
+        // The kept strategy's result, then its alternative's (fit.h).
+        for (Kept* candidate : {&choice.kept, &choice.alternative}) {
+            if (!candidate->found) continue;
+            SceneData tried;
+            tried.triangles = candidate->triangles;
             Placement p;
             Mesh m;
             if (int status = meshOf(request, tried, p, m, &full)) return status;
@@ -817,7 +809,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                 (!moreAlike(likeness, keptLikeness) || moreAlike(keptTurned, turnedLikeness)))
                 continue;
             found = true;
-            kept = std::move(choice);
+            kept = std::move(*candidate);
             keptPlace = p;
             keptMesh = std::move(m);
             keptLikeness = likeness;
@@ -825,6 +817,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
             keptMoves = moves;
             keptAt = at;
         }
+    }
     if (!found)
         return fail(StatusDoesNotFit, "import",
                     format("%s does not fit %zu triangles and %d vertices even when simplified: "
@@ -833,8 +826,8 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                            mesh.points.size(), mesh.corners.size()));
     attempts = attemptsAt[keptAt];
     simplified.before = scene.triangles.size();
-    simplified.strategy = strategyName(kept.kept.strategy);
-    simplified.onGrid = kept.kept.onGrid;
+    simplified.strategy = strategyName(kept.attempt.strategy);
+    simplified.onGrid = kept.attempt.onGrid;
     scene.triangles.swap(kept.triangles);
     place = keptPlace;
     mesh = std::move(keptMesh);

@@ -461,6 +461,7 @@ const std::vector<PartCurve>& ShapeSource::measureParts(PartForms forms) const {
                 best[f] = form[f].score;
                 curve[f].levels.push_back(level);
                 curve[f].shown.push_back(part.area * form[f].score);
+                curve[f].forms.push_back(std::move(form[f].triangles));
             }
         }
         for (int f = 0; f < 2; f++) {
@@ -501,11 +502,7 @@ std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t targ
     std::vector<SourceTriangle> out;
     for (size_t p = 0; p < curves.size(); p++) {
         if (at[p] < 0) continue;
-        const Part& part = source.parts[curves[p].part];
-        PartForm form[2];
-        reducePart(source, part, curves[p].levels[size_t(at[p])], partReference(source, part),
-                   form);
-        const std::vector<SourceTriangle>& kept = form[size_t(forms)].triangles;
+        const std::vector<SourceTriangle>& kept = curves[p].forms[size_t(at[p])];
         out.insert(out.end(), kept.begin(), kept.end());
     }
     return out;
@@ -544,6 +541,12 @@ std::vector<SourceTriangle> thinOut(const ShapeSource& source, size_t target) {
         out.insert(out.end(), form.begin(), form.end());
     }
     return out;
+}
+
+bool alternativeTo(Strategy kept, Strategy& alternative) {
+    if (kept != Strategy::Parts) return false;
+    alternative = Strategy::PartsHeld;
+    return true;
 }
 
 const char* strategyName(Strategy strategy) {

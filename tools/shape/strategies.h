@@ -10,8 +10,8 @@
 //   - Clustering: corners welded on a grid as coarse as the target needs;
 //   - PartsHeld: as Parts, but each box or prism held within its part's bounds on the
 //     model's axes, so that a ball or a diagonal rod drawn as a box is no wider seen along an
-//     axis than the part itself. Not among the strategies tried first: the import tries it as
-//     an alternative, kept only where views that nothing is chosen by agree.
+//     axis than the part itself. Not among Strategies: it is Parts' alternative, tried where
+//     Parts is kept and kept only where views that nothing is chosen by agree.
 // Every result holds only distinct triangles and at most the target of them, except
 // Topology's, which may stop above it.
 #ifndef OSTRA_TOOL_SHAPE_STRATEGIES_H
@@ -33,6 +33,9 @@ constexpr Strategy Strategies[] = {Strategy::Topology, Strategy::Surface, Strate
 // The triangles' positions as the likeness measure reads them; triangles must outlive it.
 TriangleSource shapeOfTriangles(const std::vector<SourceTriangle>& triangles);
 
+// The strategy tried in place of a kept one, as a variant of it, where there is one.
+bool alternativeTo(Strategy kept, Strategy& alternative);
+
 // Its name for messages: "keeping topology", "by surface", ...
 const char* strategyName(Strategy strategy);
 
@@ -40,12 +43,14 @@ const char* strategyName(Strategy strategy);
 // (Any) or held within the part's bounds on the model's axes (Held).
 enum class PartForms { Any, Held };
 
-// What a part shows at the shares it was tried at: levels[i] triangles show shown[i] (its
-// surface times the mean overlap of its silhouettes), rising with the level.
+// What a part shows at the shares it was tried at: levels[i] triangles, drawn as forms[i],
+// show shown[i] (its surface times the mean overlap of its silhouettes), rising with the
+// level.
 struct PartCurve {
     size_t part = 0; // in ShapeSource::parts
     std::vector<size_t> levels;
     std::vector<double> shown;
+    std::vector<std::vector<SourceTriangle>> forms; // what it is drawn as at each level
 };
 
 // The mesh as every strategy reads it: welded once and split once, its parts measured once.

@@ -101,11 +101,13 @@ const char* const ImportHelp =
     "and vertex clustering; each on the mesh as read and on the mesh rounded to the model's\n"
     "units, each with the most triangles that still fit once rounded and merged (placed as\n"
     "the full mesh is: its scale and middle). The one most alike to the full mesh is kept.\n"
-    "In a box all this is done twice: as the model lies, and moved first by the fraction of\n"
-    "a unit (eighths up to 3/8 on each axis, the model kept in its box and centred by its\n"
-    "extent as it lay) under which the full mesh, rounded, is most alike to itself; the\n"
-    "moved result is kept only when it is more alike and no less alike seen turned by 40\n"
-    "degrees about y and 20 about x, and the summary then says by how much it was moved.\n"
+    "Where part by part is kept, it is tried again with every box and prism held within its\n"
+    "part's bounds on the model's axes. In a box all this is done twice: as the model lies,\n"
+    "and moved first by the fraction of a unit (eighths up to 3/8 on each axis, the model\n"
+    "kept in its box and centred by its extent as it lay) under which the full mesh,\n"
+    "rounded, is most alike to itself. The held boxes and the move are each kept only when\n"
+    "more alike and no less alike seen turned by 40 degrees about y and 20 about x; the\n"
+    "summary then says by how much the model was moved.\n"
     "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
     "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
     "the top and four corners above; the summary gives the worst view's, --report FILE\n"
@@ -744,28 +746,29 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         if (shifted.shift[0] != 0 || shifted.shift[1] != 0 || shifted.shift[2] != 0)
             placements.push_back(shifted);
     }
-    // A second judge of the move: the same views of both meshes turned by 40 degrees about y
-    // and 20 about x, which nothing is chosen by. A moved model is kept only when it is more
-    // alike in the views it was chosen by and no less alike in these: a move that only fits
-    // the fixed views better is no better.
-    std::unique_ptr<LikenessReference> turned;
+    // A second judge of every alternative to the first (a move, another way): the same views
+    // of both meshes turned by 40 degrees about y and 20 about x, which nothing is chosen by.
+    // An alternative is kept only when it is more alike in the views it was chosen by and no
+    // less alike in these: one that only fits the fixed views better is no better.
     double middle[3];
     const double degree = std::acos(-1.0) / 180;
-    if (placements.size() > 1) {
-        for (int k = 0; k < 3; k++) middle[k] = (place.lo[k] + place.hi[k]) / 2;
-        turned = std::make_unique<LikenessReference>(
-            turnedAbout(shapeOfTriangles(scene.triangles), middle, 40 * degree, 20 * degree),
-            place.scale);
-    }
+    for (int k = 0; k < 3; k++) middle[k] = (place.lo[k] + place.hi[k]) / 2;
+    const LikenessReference turned(
+        turnedAbout(shapeOfTriangles(scene.triangles), middle, 40 * degree, 20 * degree),
+        place.scale);
     // A part whose box is under one unit of the model across cannot show.
     const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
     bool found = false;
-    FitChoice kept;
+    Kept kept;
     Placement keptPlace;
     Mesh keptMesh;
     Likeness keptLikeness, keptTurned;
     int keptMoves = 0;
-    for (const Placement& full : placements) {
+    // Every attempt at each placement, for the report of the one kept.
+    std::vector<std::vector<Attempt>> attemptsAt(placements.size());
+    size_t keptAt = 0;
+    for (size_t at = 0; at < placements.size(); at++) {
+        const Placement& full = placements[at];
         // Candidates are judged as drawn: their own box laid over the full mesh's, so that one
         // that loses a part that reached the box's side shows it moved and scaled.
         const Rounding round = [&](const std::vector<SourceTriangle>& triangles) {
@@ -790,27 +793,32 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         FitChoice choice = chooseSimplification(scene.triangles, request.maxTriangles, smallest,
                                                 grid, round, reference);
         if (choice.status) return choice.status;
-        if (!choice.found) continue;
-        SceneData tried;
-        tried.triangles = choice.triangles;
-        Placement p;
-        Mesh m;
-        if (int status = meshOf(request, tried, p, m, &full)) return status;
-        const int moves = refineVertices(request, full, reference, m);
-        const TriangleSource shape = shapeOf(request, full, m);
-        const Likeness likeness = reference.score(shape);
-        const Likeness turnedLikeness =
-            turned ? turned->score(turnedAbout(shape, middle, 40 * degree, 20 * degree))
-                   : Likeness();
-        if (found && (!moreAlike(likeness, keptLikeness) || moreAlike(keptTurned, turnedLikeness)))
-            continue;
-        found = true;
-        kept = std::move(choice);
-        keptPlace = p;
-        keptMesh = std::move(m);
-        keptLikeness = likeness;
-        keptTurned = turnedLikeness;
-        keptMoves = moves;
+        attemptsAt[at] = choice.attempts;
+        // The kept strategy's result, then its alternative's (fit.h).
+        for (Kept* candidate : {&choice.kept, &choice.alternative}) {
+            if (!candidate->found) continue;
+            SceneData tried;
+            tried.triangles = candidate->triangles;
+            Placement p;
+            Mesh m;
+            if (int status = meshOf(request, tried, p, m, &full)) return status;
+            const int moves = refineVertices(request, full, reference, m);
+            const TriangleSource shape = shapeOf(request, full, m);
+            const Likeness likeness = reference.score(shape);
+            const Likeness turnedLikeness =
+                turned.score(turnedAbout(shape, middle, 40 * degree, 20 * degree));
+            if (found &&
+                (!moreAlike(likeness, keptLikeness) || moreAlike(keptTurned, turnedLikeness)))
+                continue;
+            found = true;
+            kept = std::move(*candidate);
+            keptPlace = p;
+            keptMesh = std::move(m);
+            keptLikeness = likeness;
+            keptTurned = turnedLikeness;
+            keptMoves = moves;
+            keptAt = at;
+        }
     }
     if (!found)
         return fail(StatusDoesNotFit, "import",
@@ -818,10 +826,10 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                            "%zu vertices and %zu triangles are left after merging",
                            shown(request.in).c_str(), request.maxTriangles, ModelCapacity,
                            mesh.points.size(), mesh.corners.size()));
-    attempts = kept.attempts;
+    attempts = attemptsAt[keptAt];
     simplified.before = scene.triangles.size();
-    simplified.strategy = strategyName(kept.kept.strategy);
-    simplified.onGrid = kept.kept.onGrid;
+    simplified.strategy = strategyName(kept.attempt.strategy);
+    simplified.onGrid = kept.attempt.onGrid;
     scene.triangles.swap(kept.triangles);
     place = keptPlace;
     mesh = std::move(keptMesh);

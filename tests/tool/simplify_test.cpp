@@ -214,7 +214,10 @@ TEST_F(Simplify, ThinLegsStaySolid) {
                                 {3 * std::cos(a), -1.8, 3 * std::sin(a)}, 0.05, 8, 6));
     }
     writeText("walker.obj", objOf(walker));
-    ToolRun r = run({"import", path("walker.obj"), path("walker.vxm"), "--box", "120"});
+    // Seven parts, part by part tried twice (its boxes held to their bounds the second time):
+    // near the default CPU limit in a sanitizer build, well under it in a release one.
+    ToolRun r = run({"import", path("walker.obj"), path("walker.vxm"), "--box", "120",
+                     "--max-cpu-seconds", "600"});
     ASSERT_EQ(r.status, Done) << r.err;
     const Mask full = outlineOf(walker, 120), drawn = rendered("walker.vxm");
     EXPECT_GE(overlap(full, drawn), 0.85);

@@ -59,76 +59,95 @@ FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t m
                                const LikenessReference& reference) {
     FitChoice choice;
     const std::vector<SourceTriangle> snapped = onGrid(full, grid);
-    std::vector<std::vector<SourceTriangle>> candidates; // each attempt's, before rounding
+    // Each pass's mesh as the strategies read it, kept for the alternative after them.
+    std::vector<SourceTriangle> working[2];
+    ShapeSource sources[2];
     for (int pass = 0; pass < 2; pass++) {
-        const std::vector<SourceTriangle> working =
-            workingMesh(pass == 0 ? full : snapped, smallest);
-        const ShapeSource source =
-            prepareShape(working.empty() ? (pass == 0 ? full : snapped) : working, smallest);
-        for (Strategy strategy : Strategies) {
-            Attempt attempt;
-            attempt.strategy = strategy;
-            attempt.onGrid = pass == 1;
-            std::vector<SourceTriangle> best;
-            Rounded bestRounded;
-            // The target moves up while the rounded result fits with room to spare and down while
-            // it does not fit, between the highest target that fitted and the lowest that did not.
-            size_t target = maxTriangles, fitted = 0, failed = SIZE_MAX;
-            for (int step = 0; step < 12 && target > fitted && target < failed; step++) {
-                std::vector<SourceTriangle> tried = reduceShape(source, strategy, target);
-                if (tried.empty()) break;
-                const Rounded r = round(tried);
-                if (r.status) {
-                    choice.status = r.status;
-                    return choice;
-                }
-                size_t next;
-                if (r.fits) {
-                    fitted = target;
-                    // A higher target that gave no more triangles: the strategy has no more to
-                    // give.
-                    if (attempt.fits && r.triangles <= bestRounded.triangles) break;
-                    attempt.fits = true;
-                    best.swap(tried);
-                    bestRounded = r;
-                    if (r.triangles >= maxTriangles) break;
-                    next = target + (maxTriangles - r.triangles);
-                } else {
-                    failed = target;
-                    if (strategy == Strategy::Topology && tried.size() > maxTriangles) break;
-                    next = target - 1;
-                    if (r.triangles > maxTriangles)
-                        next = std::min(next, target * maxTriangles / r.triangles);
-                    if (r.vertices > size_t(ModelCapacity))
-                        next = std::min(next, target * size_t(ModelCapacity) / r.vertices);
-                }
-                if (fitted > 0 && failed != SIZE_MAX && (next <= fitted || next >= failed))
-                    next = fitted + (failed - fitted) / 2;
-                target = std::max<size_t>(1, next);
-            }
-            if (attempt.fits) {
-                attempt.triangles = bestRounded.triangles;
-                attempt.likeness = reference.score(bestRounded.shape);
-            }
-            choice.attempts.push_back(attempt);
-            candidates.push_back(std::move(best));
-        }
+        working[pass] = workingMesh(pass == 0 ? full : snapped, smallest);
+        sources[pass] = prepareShape(
+            working[pass].empty() ? (pass == 0 ? full : snapped) : working[pass], smallest);
     }
-    // The most alike of those that use the budget nearly whole (15 in 16 of it after
-    // rounding), or of all when none does: a model of far fewer triangles than it may hold
-    // gives away detail that another way keeps.
-    for (bool wholeOnly : {true, false}) {
-        for (size_t a = 0; a < choice.attempts.size(); a++) {
-            const Attempt& attempt = choice.attempts[a];
-            if (!attempt.fits || (wholeOnly && attempt.triangles * 16 < maxTriangles * 15))
-                continue;
-            if (!choice.found || moreAlike(attempt.likeness, choice.kept.likeness)) {
-                choice.found = true;
-                choice.kept = attempt;
-                choice.triangles = candidates[a];
+    std::vector<std::vector<SourceTriangle>> candidates; // each attempt's, before rounding
+    // One strategy on one pass's mesh, with the most triangles that fit after rounding;
+    // false when a rounding stopped the import.
+    const auto attempt = [&](int pass, Strategy strategy) {
+        Attempt tried;
+        tried.strategy = strategy;
+        tried.onGrid = pass == 1;
+        std::vector<SourceTriangle> best;
+        Rounded bestRounded;
+        // The target moves up while the rounded result fits with room to spare and down while
+        // it does not fit, between the highest target that fitted and the lowest that did not.
+        size_t target = maxTriangles, fitted = 0, failed = SIZE_MAX;
+        for (int step = 0; step < 12 && target > fitted && target < failed; step++) {
+            std::vector<SourceTriangle> reduced = reduceShape(sources[pass], strategy, target);
+            if (reduced.empty()) break;
+            const Rounded r = round(reduced);
+            if (r.status) {
+                choice.status = r.status;
+                return false;
             }
+            size_t next;
+            if (r.fits) {
+                fitted = target;
+                // A higher target that gave no more triangles: the strategy has no more to
+                // give.
+                if (tried.fits && r.triangles <= bestRounded.triangles) break;
+                tried.fits = true;
+                best.swap(reduced);
+                bestRounded = r;
+                if (r.triangles >= maxTriangles) break;
+                next = target + (maxTriangles - r.triangles);
+            } else {
+                failed = target;
+                if (strategy == Strategy::Topology && reduced.size() > maxTriangles) break;
+                next = target - 1;
+                if (r.triangles > maxTriangles)
+                    next = std::min(next, target * maxTriangles / r.triangles);
+                if (r.vertices > size_t(ModelCapacity))
+                    next = std::min(next, target * size_t(ModelCapacity) / r.vertices);
+            }
+            if (fitted > 0 && failed != SIZE_MAX && (next <= fitted || next >= failed))
+                next = fitted + (failed - fitted) / 2;
+            target = std::max<size_t>(1, next);
         }
-        if (choice.found) break;
+        if (tried.fits) {
+            tried.triangles = bestRounded.triangles;
+            tried.likeness = reference.score(bestRounded.shape);
+        }
+        choice.attempts.push_back(tried);
+        candidates.push_back(std::move(best));
+        return true;
+    };
+    // The most alike of the attempts from first on that use the budget nearly whole (15 in 16
+    // of it after rounding), or of all of them when none does: a model of far fewer triangles
+    // than it may hold gives away detail that another way keeps.
+    const auto keep = [&](size_t first, Kept& kept) {
+        for (bool wholeOnly : {true, false}) {
+            for (size_t a = first; a < choice.attempts.size(); a++) {
+                const Attempt& tried = choice.attempts[a];
+                if (!tried.fits || (wholeOnly && tried.triangles * 16 < maxTriangles * 15))
+                    continue;
+                if (!kept.found || moreAlike(tried.likeness, kept.attempt.likeness)) {
+                    kept.found = true;
+                    kept.attempt = tried;
+                    kept.triangles = candidates[a];
+                }
+            }
+            if (kept.found) break;
+        }
+    };
+    for (int pass = 0; pass < 2; pass++)
+        for (Strategy strategy : Strategies)
+            if (!attempt(pass, strategy)) return choice;
+    keep(0, choice.kept);
+    // The kept strategy's alternative, on the same meshes: their parts are measured already.
+    Strategy other;
+    if (choice.kept.found && alternativeTo(choice.kept.attempt.strategy, other)) {
+        const size_t first = choice.attempts.size();
+        for (int pass = 0; pass < 2; pass++)
+            if (!attempt(pass, other)) return choice;
+        keep(first, choice.alternative);
     }
     return choice;
 }

@@ -38,12 +38,18 @@ struct Attempt {
     Likeness likeness;
 };
 
-struct FitChoice {
-    int status = 0; // not 0: a rounding stopped the import
+// The strategy kept among some of the attempts.
+struct Kept {
     bool found = false;
-    std::vector<SourceTriangle> triangles; // the kept strategy's, before rounding
-    Attempt kept;
-    std::vector<Attempt> attempts; // every strategy's, in the order of Strategies
+    std::vector<SourceTriangle> triangles; // its result, before rounding
+    Attempt attempt;
+};
+
+struct FitChoice {
+    int status = 0;                // not 0: a rounding stopped the import
+    Kept kept;                     // of the strategies of Strategies
+    Kept alternative;              // of the kept strategy's alternative, on both meshes
+    std::vector<Attempt> attempts; // every strategy's, in the order tried
 };
 
 // Whether a is more alike to the full mesh than b: its worst view higher, or as high and its
@@ -53,7 +59,9 @@ bool moreAlike(const Likeness& a, const Likeness& b);
 // Tries each strategy for at most maxTriangles after rounding, on the full mesh and on the
 // full mesh rounded to the grid: the simplifiers keep some of a mesh's own corners, so on the
 // grid what they keep is what the model shows, and rounding takes nothing more. smallest is
-// the size under which a part cannot show (source units).
+// the size under which a part cannot show (source units). Then the kept strategy's
+// alternative (strategies.h's alternativeTo), if it has one, on the same meshes, given apart
+// for the import to judge by other views too.
 FitChoice chooseSimplification(const std::vector<SourceTriangle>& full, size_t maxTriangles,
                                double smallest, const Grid& grid, const Rounding& round,
                                const LikenessReference& reference);

@@ -112,8 +112,12 @@ std::vector<size_t> distinctSources(const ShapeSource& source) {
 // The box around a part along its own main directions (of its corners), 12 triangles, or with
 // prism the triangular prism along its longest direction, 8 triangles: each counter-clockwise
 // seen from outside, with the part's material and its mean picture coordinate. Legs, spouts
-// and handles drawn this way stay thin solids.
-std::vector<SourceTriangle> solidAround(const ShapeSource& source, const Part& part, bool prism) {
+// and handles drawn this way stay thin solids. With held, each corner is held within the
+// part's own bounds on the model's axes: along directions at an angle to those axes the box
+// reaches past them at its corners (a box around a rod lying diagonally, or around a ball, is
+// wider across than the rod or the ball), which every view along an axis shows.
+std::vector<SourceTriangle> solidAround(const ShapeSource& source, const Part& part, bool prism,
+                                        bool held) {
     const WeldedMesh& w = source.welded;
     double mean[3] = {0, 0, 0}, weight = 0, uv[2] = {0, 0};
     bool hasUv = false;
@@ -188,6 +192,7 @@ std::vector<SourceTriangle> solidAround(const ShapeSource& source, const Part& p
         for (int k = 0; k < 3; k++) {
             c.position[k] = mean[k];
             for (int a = 0; a < 3; a++) c.position[k] += at[a] * e[a][k];
+            if (held) c.position[k] = std::min(std::max(c.position[k], part.lo[k]), part.hi[k]);
         }
         c.uv[0] = uv[0], c.uv[1] = uv[1];
         return c;
@@ -354,20 +359,22 @@ std::vector<SourceTriangle> reduceByClustering(const ShapeSource& source,
 
 // A part in at most share triangles: the most alike of its simplified forms and the box
 // around it, judged on silhouettes of the part alone; its score is the mean overlap of the
-// views.
+// views. For both kinds of PartForms at once, as they share most forms: best[0] with the
+// solids around the part as they are, best[1] with them held to its bounds.
 struct PartForm {
     std::vector<SourceTriangle> triangles;
     double score = 0;
 };
 
-PartForm reducePart(const ShapeSource& source, const Part& part, size_t share,
-                    const LikenessReference& reference) {
+void reducePart(const ShapeSource& source, const Part& part, size_t share,
+                const LikenessReference& reference, PartForm best[2]) {
     const std::vector<size_t> chosen = partSources(source, part);
-    PartForm result;
+    for (int f = 0; f < 2; f++) best[f] = PartForm();
     if (chosen.size() <= share) {
-        for (size_t s : chosen) result.triangles.push_back((*source.triangles)[s]);
-        result.score = 1;
-        return result;
+        for (size_t s : chosen) best[0].triangles.push_back((*source.triangles)[s]);
+        best[0].score = 1;
+        best[1] = best[0];
+        return;
     }
     std::vector<std::vector<SourceTriangle>> forms;
     auto add = [&](std::vector<SourceTriangle> form) {
@@ -391,20 +398,25 @@ PartForm reducePart(const ShapeSource& source, const Part& part, size_t share,
     }
     add(sloppy);
     add(reduceByClustering(source, part.triangles, share));
-    if (share >= 8) add(solidAround(source, part, true));
-    if (share >= 12) add(solidAround(source, part, false));
-    result.score = -1;
-    for (std::vector<SourceTriangle>& form : forms) {
-        const Likeness l = reference.score(shapeOfTriangles(form));
+    // Each form's kinds, as bits: 1 for best[0], 2 for best[1].
+    std::vector<int> kinds(forms.size(), 3);
+    for (bool held : {false, true}) {
+        if (share >= 8) add(solidAround(source, part, true, held));
+        if (share >= 12) add(solidAround(source, part, false, held));
+        kinds.resize(forms.size(), held ? 2 : 1);
+    }
+    for (int f = 0; f < 2; f++) best[f].score = -1;
+    for (size_t i = 0; i < forms.size(); i++) {
+        const Likeness l = reference.score(shapeOfTriangles(forms[i]));
         double mean = 0;
         for (const ViewLikeness& v : l.views) mean += v.overlap / double(l.views.size());
-        if (mean > result.score + 1e-9) {
-            result.score = mean;
-            result.triangles.swap(form);
-        }
+        for (int f = 0; f < 2; f++)
+            if ((kinds[i] >> f & 1) && mean > best[f].score + 1e-9) {
+                best[f].score = mean;
+                best[f].triangles = forms[i];
+            }
     }
-    result.score = std::max(0.0, result.score);
-    return result;
+    for (int f = 0; f < 2; f++) best[f].score = std::max(0.0, best[f].score);
 }
 
 // The shares a part is tried at: what draws a solid, then steps of about half again, up to
@@ -432,25 +444,32 @@ LikenessReference partReference(const ShapeSource& source, const Part& part) {
 } // namespace
 
 // What each visible part shows at each of its levels: its surface times its mean overlap.
-void ShapeSource::measureParts() const {
-    if (measured) return;
+const std::vector<PartCurve>& ShapeSource::measureParts(PartForms forms) const {
+    if (measured) return curves[size_t(forms)];
     measured = true;
-    for (size_t i = 0; i < parts.size() && curves.size() < MaxParts; i++) {
+    for (size_t i = 0; i < parts.size() && curves[0].size() < MaxParts; i++) {
         const Part& part = parts[i];
         if (part.size() < smallest) continue;
-        PartCurve curve;
-        curve.part = i;
+        PartCurve curve[2];
         const LikenessReference reference = partReference(*this, part);
-        double best = 0;
+        double best[2] = {0, 0};
         for (size_t level : partLevels(part)) {
-            const PartForm form = reducePart(*this, part, level, reference);
-            if (form.score <= best) continue; // more triangles that show no more
-            best = form.score;
-            curve.levels.push_back(level);
-            curve.shown.push_back(part.area * form.score);
+            PartForm form[2];
+            reducePart(*this, part, level, reference, form);
+            for (int f = 0; f < 2; f++) {
+                if (form[f].score <= best[f]) continue; // more triangles that show no more
+                best[f] = form[f].score;
+                curve[f].levels.push_back(level);
+                curve[f].shown.push_back(part.area * form[f].score);
+                curve[f].forms.push_back(std::move(form[f].triangles));
+            }
         }
-        if (!curve.levels.empty()) curves.push_back(curve);
+        for (int f = 0; f < 2; f++) {
+            curve[f].part = i;
+            if (!curve[f].levels.empty()) curves[f].push_back(curve[f]);
+        }
     }
+    return curves[size_t(forms)];
 }
 
 namespace {
@@ -458,9 +477,9 @@ namespace {
 // The budget shared among the parts by what each shows: starting from none, the step that
 // shows the most for each triangle it costs is taken, until no step fits; parts that get
 // nothing are dropped.
-std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t target) {
-    source.measureParts();
-    const std::vector<PartCurve>& curves = source.curves;
+std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t target,
+                                          PartForms forms) {
+    const std::vector<PartCurve>& curves = source.measureParts(forms);
     std::vector<int> at(curves.size(), -1); // each part's level, -1 for none
     auto costAt = [&](size_t p) { return at[p] < 0 ? 0 : curves[p].levels[size_t(at[p])]; };
     auto shownAt = [&](size_t p) { return at[p] < 0 ? 0.0 : curves[p].shown[size_t(at[p])]; };
@@ -483,10 +502,8 @@ std::vector<SourceTriangle> reduceByParts(const ShapeSource& source, size_t targ
     std::vector<SourceTriangle> out;
     for (size_t p = 0; p < curves.size(); p++) {
         if (at[p] < 0) continue;
-        const Part& part = source.parts[curves[p].part];
-        const PartForm form =
-            reducePart(source, part, curves[p].levels[size_t(at[p])], partReference(source, part));
-        out.insert(out.end(), form.triangles.begin(), form.triangles.end());
+        const std::vector<SourceTriangle>& kept = curves[p].forms[size_t(at[p])];
+        out.insert(out.end(), kept.begin(), kept.end());
     }
     return out;
 }
@@ -526,6 +543,12 @@ std::vector<SourceTriangle> thinOut(const ShapeSource& source, size_t target) {
     return out;
 }
 
+bool alternativeTo(Strategy kept, Strategy& alternative) {
+    if (kept != Strategy::Parts) return false;
+    alternative = Strategy::PartsHeld;
+    return true;
+}
+
 const char* strategyName(Strategy strategy) {
     switch (strategy) {
     case Strategy::Topology:
@@ -538,6 +561,8 @@ const char* strategyName(Strategy strategy) {
         return "part by part";
     case Strategy::Clustering:
         return "by vertex clustering";
+    case Strategy::PartsHeld:
+        return "part by part, each box held to its part's bounds";
     }
     return "";
 }
@@ -568,7 +593,9 @@ std::vector<SourceTriangle> reduceShape(const ShapeSource& source, Strategy stra
         break;
     }
     case Strategy::Parts:
-        out = reduceByParts(source, target);
+    case Strategy::PartsHeld:
+        out = reduceByParts(source, target,
+                            strategy == Strategy::Parts ? PartForms::Any : PartForms::Held);
         break;
     case Strategy::Clustering: {
         std::vector<size_t> every(source.welded.corners.size());

@@ -7,7 +7,11 @@
 //   - Parts: the budget shared among the parts (shape/parts.h) by their surface, parts too
 //     small to show dropped, each part simplified on its own, and a part that its share cannot
 //     draw well (a leg, a handle) drawn as the box around it, so that it stays a thin solid;
-//   - Clustering: corners welded on a grid as coarse as the target needs.
+//   - Clustering: corners welded on a grid as coarse as the target needs;
+//   - PartsHeld: as Parts, but each box or prism held within its part's bounds on the
+//     model's axes, so that a ball or a diagonal rod drawn as a box is no wider seen along an
+//     axis than the part itself. Not among Strategies: it is Parts' alternative, tried where
+//     Parts is kept and kept only where views that nothing is chosen by agree.
 // Every result holds only distinct triangles and at most the target of them, except
 // Topology's, which may stop above it.
 #ifndef OSTRA_TOOL_SHAPE_STRATEGIES_H
@@ -21,22 +25,32 @@
 
 namespace ostra {
 
-enum class Strategy { Topology, Surface, Sloppy, Parts, Clustering };
+enum class Strategy { Topology, Surface, Sloppy, Parts, Clustering, PartsHeld };
+// The strategies tried first, in this order.
 constexpr Strategy Strategies[] = {Strategy::Topology, Strategy::Surface, Strategy::Sloppy,
                                    Strategy::Parts, Strategy::Clustering};
 
 // The triangles' positions as the likeness measure reads them; triangles must outlive it.
 TriangleSource shapeOfTriangles(const std::vector<SourceTriangle>& triangles);
 
+// The strategy tried in place of a kept one, as a variant of it, where there is one.
+bool alternativeTo(Strategy kept, Strategy& alternative);
+
 // Its name for messages: "keeping topology", "by surface", ...
 const char* strategyName(Strategy strategy);
 
-// What a part shows at the shares it was tried at: levels[i] triangles show shown[i] (its
-// surface times the mean overlap of its silhouettes), rising with the level.
+// The forms a part may take: its simplified surfaces, or the box or prism around it as it is
+// (Any) or held within the part's bounds on the model's axes (Held).
+enum class PartForms { Any, Held };
+
+// What a part shows at the shares it was tried at: levels[i] triangles, drawn as forms[i],
+// show shown[i] (its surface times the mean overlap of its silhouettes), rising with the
+// level.
 struct PartCurve {
     size_t part = 0; // in ShapeSource::parts
     std::vector<size_t> levels;
     std::vector<double> shown;
+    std::vector<std::vector<SourceTriangle>> forms; // what it is drawn as at each level
 };
 
 // The mesh as every strategy reads it: welded once and split once, its parts measured once.
@@ -48,9 +62,10 @@ struct ShapeSource {
     WeldedMesh welded;
     std::vector<Part> parts;
     double smallest = 0; // parts whose bounds' diagonal is under this cannot show (source units)
+    // The visible parts' curves for each PartForms (its number), measured once for both.
     mutable bool measured = false;
-    mutable std::vector<PartCurve> curves; // the visible parts', once measured
-    void measureParts() const;
+    mutable std::vector<PartCurve> curves[2];
+    const std::vector<PartCurve>& measureParts(PartForms forms) const;
 };
 
 ShapeSource prepareShape(const std::vector<SourceTriangle>& triangles, double smallest);

@@ -713,17 +713,32 @@ TEXTURED_ROW_INLINE void texturedRow(OSTRA_TARGET int y, const Edge3D& left, con
     fillFlatSpan(pixel, n, fill.colour);
 }
 
+// A row of a narrow triangle (Fill::narrow) as plainTexturedRow and uncutTexturedRow paint it:
+// its first column, its n pixels, its texel at the left end and its steps.
+struct NarrowRow {
+    int xl, n;
+    uint32_t ul, vl, du, dv;
+};
+
+// False for a row that paints nothing (its right end not past its left).
+[[gnu::always_inline]] inline bool narrowRow(const Edge3D& left, const Edge3D& right,
+                                             NarrowRow& r) {
+    const int xl = left.X, xr = right.X;
+    if (xl >= xr) return false;
+    const uint32_t ul = static_cast<uint32_t>(left.U), vl = static_cast<uint32_t>(left.V);
+    r = {xl, xr - xl + 1, ul, vl, 0, 0};
+    narrowSpanSteps(xr - xl, ul, static_cast<uint32_t>(right.U), vl, static_cast<uint32_t>(right.V),
+                    r.du, r.dv);
+    return true;
+}
+
 template <bool SkipTexelZero>
 [[gnu::always_inline]] inline void plainTexturedRow(OSTRA_TARGET int y, const Edge3D& left,
                                                     const Edge3D& right, const Fill& fill) {
-    const int xl = left.X, xr = right.X;
-    if (xl >= xr) return;
-    const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
-    const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
-    uint32_t du, dv;
-    narrowSpanSteps(xr - xl, ul, ur, vl, vr, du, dv);
-    fillTexturedSpan<false, SkipTexelZero>(Video_RowStart(y) + xl, xr - xl + 1, fill.rows, ul, du,
-                                           vl, dv);
+    NarrowRow r;
+    if (!narrowRow(left, right, r)) return;
+    fillTexturedSpan<false, SkipTexelZero>(Video_RowStart(y) + r.xl, r.n, fill.rows, r.ul, r.du,
+                                           r.vl, r.dv);
 }
 
 // The rows of an uncut triangle: a plain one but for its texels, whose u or v may reach 32 or
@@ -732,16 +747,13 @@ template <bool SkipTexelZero>
 template <bool SkipTexelZero>
 [[gnu::always_inline]] inline void uncutTexturedRow(OSTRA_TARGET int y, const Edge3D& left,
                                                     const Edge3D& right, const Fill& fill) {
-    const int xl = left.X, xr = right.X;
-    if (xl >= xr) return;
-    const uint32_t ul = static_cast<uint32_t>(left.U), ur = static_cast<uint32_t>(right.U);
-    const uint32_t vl = static_cast<uint32_t>(left.V), vr = static_cast<uint32_t>(right.V);
-    uint32_t du, dv;
-    narrowSpanSteps(xr - xl, ul, ur, vl, vr, du, dv);
-    const int n = xr - xl + 1;
+    NarrowRow r;
+    if (!narrowRow(left, right, r)) return;
+    const int n = r.n;
+    const uint32_t ul = r.ul, vl = r.vl, du = r.du, dv = r.dv;
     const uint32_t u1 = ul + static_cast<uint32_t>(n - 1) * du;
     const uint32_t v1 = vl + static_cast<uint32_t>(n - 1) * dv;
-    uint16_t* const pixel = Video_RowStart(y) + xl;
+    uint16_t* const pixel = Video_RowStart(y) + r.xl;
     // Where a slot has a 33rd row (TexelRows), v may reach 32.0 too.
     const bool inTexture =
         SlotRows == 32 ? (ul | u1 | vl | v1) < X32 : ((ul | u1) < X32) & ((vl | v1) < PastSlotRows);

@@ -70,6 +70,14 @@ class Simplify : public ToolTest {
                     std::vector<int>(p.at(x, y), p.at(x, y) + 3) != expanded(0x001F);
         return mask;
     }
+    // Writes MESH as NAME.obj and imports it into NAME.vxm at the box of 120. A model of many
+    // parts takes several seconds in a release build and near or over the default CPU limit
+    // in a sanitizer build, so the import gets CPU time to spare.
+    ToolRun importOfManyParts(const IndexedMesh& mesh, const std::string& name) {
+        writeText(name + ".obj", objOf(mesh));
+        return run({"import", path(name + ".obj"), path(name + ".vxm"), "--box", "120",
+                    "--max-cpu-seconds", "600"});
+    }
     static int counts(const Bytes& model, int field) { return le32(model, size_t(field) * 4); }
 };
 
@@ -213,11 +221,8 @@ TEST_F(Simplify, ThinLegsStaySolid) {
         appendMesh(walker, tube({0.8 * std::cos(a), 0, 0.8 * std::sin(a)},
                                 {3 * std::cos(a), -1.8, 3 * std::sin(a)}, 0.05, 8, 6));
     }
-    writeText("walker.obj", objOf(walker));
-    // Seven parts, part by part tried twice (its boxes held to their bounds the second time):
-    // near the default CPU limit in a sanitizer build, well under it in a release one.
-    ToolRun r = run({"import", path("walker.obj"), path("walker.vxm"), "--box", "120",
-                     "--max-cpu-seconds", "600"});
+    // Seven parts, part by part tried twice (its boxes held to their bounds the second time).
+    ToolRun r = importOfManyParts(walker, "walker");
     ASSERT_EQ(r.status, Done) << r.err;
     const Mask full = outlineOf(walker, 120), drawn = rendered("walker.vxm");
     EXPECT_GE(overlap(full, drawn), 0.85);
@@ -280,11 +285,8 @@ TEST_F(Simplify, ThinLegsKeepTheirThicknessSeenFromTheFrontAndTheSide) {
         const IndexedMesh t = table(turned);
         ASSERT_EQ(t.faces.size(), 1280u + 12 * 744u);
 
-        writeText("table.obj", objOf(t));
-        // Thirteen parts, each tried at every share: over the default CPU limit in a
-        // sanitizer build, well under it in a release one.
-        ToolRun r = run({"import", path("table.obj"), path("table.vxm"), "--box", "120",
-                         "--max-cpu-seconds", "600"});
+        // Thirteen parts, each tried at every share.
+        ToolRun r = importOfManyParts(t, "table");
         ASSERT_EQ(r.status, Done) << r.err;
         const Mask full = outlineOf(t, 120), drawn = rendered("table.vxm");
         EXPECT_GE(overlap(full, drawn), 0.8);

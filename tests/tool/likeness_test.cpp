@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "fixtures.h"
@@ -162,6 +164,100 @@ TEST(Likeness, RefiningMovesAStrayCornerBack) {
     EXPECT_GE(ostra::refineOnGrid(model, lo, hi, same, reference, 4), 3);
     EXPECT_EQ(model.points[1], (std::array<int32_t, 3>{20, 0, 0}));
     EXPECT_EQ(model.points[0], (std::array<int32_t, 3>{0, 0, 0}));
+}
+
+// The refinement as first written: every move judged by drawing the whole model again in
+// every view. The refinement keeps its silhouettes as counts and redraws only the triangles
+// at the point moved; it must make the same moves.
+int refineByWholeRedraws(ostra::GridModel& model, const int32_t lo[3], const int32_t hi[3],
+                         double unitsPerSource, const ostra::LikenessReference& reference,
+                         int passes, bool diagonals) {
+    const auto value = [&]() {
+        Triangles drawn;
+        for (const auto& t : model.triangles) {
+            std::array<std::array<double, 3>, 3> corners;
+            for (size_t c = 0; c < 3; c++)
+                for (size_t k = 0; k < 3; k++)
+                    corners[c][k] = model.points[size_t(t[c])][k] / unitsPerSource;
+            drawn.push_back(corners);
+        }
+        const ostra::Likeness l = reference.score(sourceOf(drawn));
+        double mean = 0;
+        for (const auto& v : l.views) mean += v.overlap;
+        return l.worst + mean / double(l.views.size());
+    };
+    std::vector<std::array<int32_t, 3>> steps = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                                 {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    for (int32_t x = -1; diagonals && x <= 1; x++)
+        for (int32_t y = -1; y <= 1; y++)
+            for (int32_t z = -1; z <= 1; z++)
+                if ((x != 0) + (y != 0) + (z != 0) >= 2) steps.push_back({x, y, z});
+    double best = value();
+    int moves = 0;
+    for (int pass = 0; pass < passes; pass++) {
+        const int before = moves;
+        for (auto& point : model.points)
+            for (const auto& d : steps) {
+                const std::array<int32_t, 3> was = point;
+                const std::array<int32_t, 3> to = {was[0] + d[0], was[1] + d[1], was[2] + d[2]};
+                bool free = true;
+                for (size_t k = 0; k < 3; k++) free = free && to[k] >= lo[k] && to[k] <= hi[k];
+                for (const auto& other : model.points) free = free && other != to;
+                if (!free) continue;
+                point = to;
+                const double tried = value();
+                if (tried > best + 1e-9) {
+                    best = tried;
+                    moves++;
+                } else {
+                    point = was;
+                }
+            }
+        if (moves == before) break;
+    }
+    return moves;
+}
+
+TEST(Likeness, RefiningMakesTheMovesThatWholeRedrawsWouldMake) {
+    // A five-lobed star of 1280 triangles at 6 units a unit, against its own coarse form of 80
+    // triangles put on the grid with every fourth point a unit out of place on some axis.
+    const Triangles star = trianglesOf(lobedSphere(8, 0.35));
+    const double units = 6;
+    const ostra::LikenessReference reference(sourceOf(star), units);
+    const IndexedMesh coarse = lobedSphere(2, 0.35);
+    ostra::GridModel start;
+    for (size_t p = 0; p < coarse.points.size(); p++) {
+        std::array<int32_t, 3> w;
+        for (size_t k = 0; k < 3; k++) w[k] = int32_t(std::lround(coarse.points[p][k] * units));
+        if (p % 4 == 0) w[p / 4 % 3] += p % 8 == 0 ? 1 : -1;
+        start.points.push_back(w);
+    }
+    for (const auto& f : coarse.faces) start.triangles.push_back({f[0], f[1], f[2]});
+    // Points that rounded onto one place are one point, as the import merges them.
+    ostra::GridModel merged;
+    std::map<std::array<int32_t, 3>, int32_t> index;
+    std::vector<int32_t> onto;
+    for (const auto& w : start.points) {
+        auto found = index.emplace(w, int32_t(merged.points.size()));
+        if (found.second) merged.points.push_back(w);
+        onto.push_back(found.first->second);
+    }
+    for (const auto& t : start.triangles)
+        merged.triangles.push_back({onto[size_t(t[0])], onto[size_t(t[1])], onto[size_t(t[2])]});
+    const int32_t lo[3] = {-12, -12, -8}, hi[3] = {12, 12, 8};
+    const auto toSource = [&](const int32_t w[3], double out[3]) {
+        for (int k = 0; k < 3; k++) out[k] = w[k] / units;
+    };
+    for (bool diagonals : {false, true}) {
+        ostra::GridModel counted = merged, redrawn = merged;
+        const int moves = ostra::refineOnGrid(counted, lo, hi, toSource, reference, 3,
+                                              diagonals ? ostra::RefineMoves::Neighbours
+                                                        : ostra::RefineMoves::Axes);
+        EXPECT_EQ(moves, refineByWholeRedraws(redrawn, lo, hi, units, reference, 3, diagonals))
+            << diagonals;
+        EXPECT_GT(moves, 10) << diagonals;
+        EXPECT_EQ(counted.points, redrawn.points) << diagonals;
+    }
 }
 
 TEST(Likeness, TheShiftSearchFindsTheBestEighthsWithinTheirBounds) {

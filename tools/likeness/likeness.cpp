@@ -94,15 +94,20 @@ LikenessReference::LikenessReference(const TriangleSource& full, double pixelsPe
     for (size_t v = 0; v < frames_.size(); v++) full_.push_back(draw(full, v));
 }
 
+void LikenessReference::project(size_t view, const double corners[3][3],
+                                double screen[3][2]) const {
+    const Frame& f = frames_[view];
+    for (int c = 0; c < 3; c++)
+        for (int a = 0; a < 2; a++)
+            screen[c][a] = (dot(f.axes[a], corners[c]) - f.origin[a]) * f.scale;
+}
+
 Silhouette LikenessReference::draw(const TriangleSource& mesh, size_t view) const {
     Silhouette picture(side_);
-    const Frame& f = frames_[view];
     double corners[3][3], screen[3][2];
     for (size_t i = 0; i < mesh.count; i++) {
         mesh.corners(i, corners);
-        for (int c = 0; c < 3; c++)
-            for (int a = 0; a < 2; a++)
-                screen[c][a] = (dot(f.axes[a], corners[c]) - f.origin[a]) * f.scale;
+        project(view, corners, screen);
         fillSilhouette(picture, screen[0], screen[1], screen[2]);
     }
     return picture;

@@ -61,6 +61,10 @@ class LikenessReference {
     // The full mesh's own silhouette in view v, and the pictures' side.
     const Silhouette& full(size_t view) const { return full_[view]; }
     int side() const { return side_; }
+    // The number of views, and where a triangle's corners (in the meshes' axes) land in view
+    // v's picture, in pixels, x across and y down, as draw places them.
+    size_t views() const { return frames_.size(); }
+    void project(size_t view, const double corners[3][3], double screen[3][2]) const;
 
   private:
     struct Frame {

@@ -5,13 +5,13 @@
 
 namespace ostra {
 
-void fillSilhouette(Silhouette& picture, const double a[2], const double b[2], const double c[2]) {
+void spansOf(int side, const double a[2], const double b[2], const double c[2],
+             std::vector<Span>& out) {
     const double area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
     if (!(std::fabs(area) > 0)) return;
     // With the corners turned to one winding, a centre is inside when no edge has it on its
     // outer side.
     const double* p[3] = {a, area > 0 ? b : c, area > 0 ? c : b};
-    const int side = picture.side;
     const double lo[2] = {std::min({a[0], b[0], c[0]}), std::min({a[1], b[1], c[1]})};
     const double hi[2] = {std::max({a[0], b[0], c[0]}), std::max({a[1], b[1], c[1]})};
     // Pixel x has its centre at x + 0.5, so the columns whose centres lie in lo..hi.
@@ -41,9 +41,17 @@ void fillSilhouette(Silhouette& picture, const double a[2], const double b[2], c
         }
         const int from = std::max(x0, int(std::ceil(left - 0.5)));
         const int to = std::min(x1, int(std::floor(right - 0.5)));
-        uint8_t* row = &picture.covered[size_t(y) * size_t(side)];
-        for (int x = from; x <= to; x++) row[x] = 1;
+        if (from <= to) out.push_back({y, from, to});
     }
+}
+
+void fillSilhouette(Silhouette& picture, const double a[2], const double b[2], const double c[2]) {
+    thread_local std::vector<Span> spans;
+    spans.clear();
+    spansOf(picture.side, a, b, c, spans);
+    for (const Span& s : spans)
+        std::fill_n(&picture.covered[size_t(s.y) * size_t(picture.side) + size_t(s.from)],
+                    s.to - s.from + 1, uint8_t(1));
 }
 
 double overlapOf(const Silhouette& a, const Silhouette& b) {

@@ -18,9 +18,19 @@ struct Silhouette {
     explicit Silhouette(int s = 0) : side(s), covered(size_t(s) * size_t(s), 0) {}
 };
 
-// Marks every pixel whose centre (x + 0.5, y + 0.5) lies inside the triangle a, b, c or on its
-// edges, in either winding; corners are in pixels, x across and y down. A triangle of no area
-// marks nothing; parts outside the picture are clipped.
+// The pixels x = from .. to (both included) of row y.
+struct Span {
+    int y, from, to;
+};
+
+// Appends to out the spans of every pixel of a picture of side pixels whose centre
+// (x + 0.5, y + 0.5) lies inside the triangle a, b, c or on its edges, in either winding, row by
+// row from the top; corners are in pixels, x across and y down. A triangle of no area has no
+// spans; parts outside the picture are clipped.
+void spansOf(int side, const double a[2], const double b[2], const double c[2],
+             std::vector<Span>& out);
+
+// Marks the pixels of spansOf's triangle a, b, c.
 void fillSilhouette(Silhouette& picture, const double a[2], const double b[2], const double c[2]);
 
 // Pixels covered in both over pixels covered in either: 1 for equal silhouettes, 0 for

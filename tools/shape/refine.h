@@ -20,13 +20,19 @@ struct GridModel {
     std::vector<std::array<int32_t, 3>> triangles;
 };
 
-// Moves points by one unit along an axis, in turn, while the likeness (the worst view, then
-// the mean of the views) rises, for at most passes sweeps over the points. A point stays
-// within lo..hi on each axis and never lands on another point. toSource gives a point's place
-// in the full mesh's units, as the reference reads it. Returns the number of moves made.
+// The moves tried for each point: a unit along one axis (Axes), or also a unit along two or
+// three axes at once (Neighbours, the 26 points around it), which reaches a corner that a move
+// along one axis alone would first have to pass through a worse place to reach.
+enum class RefineMoves { Axes, Neighbours };
+
+// Moves points to a neighbouring place on the grid, in turn, while the likeness (the worst
+// view plus the mean of the views) rises, for at most passes sweeps over the points. A point
+// stays within lo..hi on each axis and never lands on another point. toSource gives a point's
+// place in the full mesh's units, as the reference reads it. Returns the number of moves made.
 int refineOnGrid(GridModel& model, const int32_t lo[3], const int32_t hi[3],
                  const std::function<void(const int32_t[3], double[3])>& toSource,
-                 const LikenessReference& reference, int passes);
+                 const LikenessReference& reference, int passes,
+                 RefineMoves kinds = RefineMoves::Axes);
 
 } // namespace ostra
 

@@ -105,9 +105,11 @@ const char* const ImportHelp =
     "part's bounds on the model's axes. In a box all this is done twice: as the model lies,\n"
     "and moved first by the fraction of a unit (eighths up to 3/8 on each axis, the model\n"
     "kept in its box and centred by its extent as it lay) under which the full mesh,\n"
-    "rounded, is most alike to itself. The held boxes and the move are each kept only when\n"
-    "more alike and no less alike seen turned by 40 degrees about y and 20 about x; the\n"
-    "summary then says by how much the model was moved.\n"
+    "rounded, is most alike to itself. The corners of each result kept are then moved a unit\n"
+    "at a time wherever that makes it more alike, once along the axes alone and once to any\n"
+    "of the 26 points around; of the results so refined, the one most alike in those views\n"
+    "and in the same views turned by 40 degrees about y and 20 about x together is kept (on\n"
+    "a tie the one tried first); the summary then says by how much the model was moved.\n"
     "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
     "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
     "the top and four corners above; the summary gives the worst view's, --report FILE\n"
@@ -680,10 +682,11 @@ TriangleSource shapeOf(const ImportRequest& request, const Placement& place, con
     return shape;
 }
 
-// A simplified model's vertices moved a unit at a time where it then draws closer to the full
-// mesh, within the full mesh's box (or the coordinate limit with --scale).
+// A simplified model's vertices moved to a neighbouring point of the grid, one at a time, where
+// it then draws closer to the full mesh, within the full mesh's box (or the coordinate limit
+// with --scale).
 int refineVertices(const ImportRequest& request, const Placement& full,
-                   const LikenessReference& reference, Mesh& mesh) {
+                   const LikenessReference& reference, RefineMoves kinds, Mesh& mesh) {
     GridModel grid;
     for (const PolyPoint3D& p : mesh.points) grid.points.push_back({p.X, -p.Y, -p.Z});
     for (const auto& ids : mesh.corners) grid.triangles.push_back(ids);
@@ -700,7 +703,7 @@ int refineVertices(const ImportRequest& request, const Placement& full,
                          ? (double(w[k] + full.offset[k]) - full.shift[k]) / full.scale + full.lo[k]
                          : double(w[k]) / full.scale;
     };
-    const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 6);
+    const int moves = refineOnGrid(grid, lo, hi, toSource, reference, 6, kinds);
     for (size_t v = 0; v < mesh.points.size(); v++) {
         PolyPoint3D& p = mesh.points[v];
         Z3D_SetVertex(grid.points[v][0], grid.points[v][1], -grid.points[v][2], p);
@@ -746,10 +749,10 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         if (shifted.shift[0] != 0 || shifted.shift[1] != 0 || shifted.shift[2] != 0)
             placements.push_back(shifted);
     }
-    // A second judge of every alternative to the first (a move, another way): the same views
-    // of both meshes turned by 40 degrees about y and 20 about x, which nothing is chosen by.
-    // An alternative is kept only when it is more alike in the views it was chosen by and no
-    // less alike in these: one that only fits the fixed views better is no better.
+    // A second judge of every refined result (of another way, of the moved model, of other
+    // moves): the same views of both meshes turned by 40 degrees about y and 20 about x, which
+    // nothing is refined by. The result kept is the most alike in the fixed views and these
+    // together: a refinement that only fits the fixed views better shows it in these.
     double middle[3];
     const double degree = std::acos(-1.0) / 180;
     for (int k = 0; k < 3; k++) middle[k] = (place.lo[k] + place.hi[k]) / 2;
@@ -794,31 +797,34 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                                                 grid, round, reference);
         if (choice.status) return choice.status;
         attemptsAt[at] = choice.attempts;
-        // The kept strategy's result, then its alternative's (fit.h).
-        for (Kept* candidate : {&choice.kept, &choice.alternative}) {
-            if (!candidate->found) continue;
-            SceneData tried;
-            tried.triangles = candidate->triangles;
-            Placement p;
-            Mesh m;
-            if (int status = meshOf(request, tried, p, m, &full)) return status;
-            const int moves = refineVertices(request, full, reference, m);
-            const TriangleSource shape = shapeOf(request, full, m);
-            const Likeness likeness = reference.score(shape);
-            const Likeness turnedLikeness =
-                turned.score(turnedAbout(shape, middle, 40 * degree, 20 * degree));
-            if (found &&
-                (!moreAlike(likeness, keptLikeness) || moreAlike(keptTurned, turnedLikeness)))
-                continue;
-            found = true;
-            kept = std::move(*candidate);
-            keptPlace = p;
-            keptMesh = std::move(m);
-            keptLikeness = likeness;
-            keptTurned = turnedLikeness;
-            keptMoves = moves;
-            keptAt = at;
-        }
+        // The kept strategy's result, then its alternative's (fit.h), each refined by moves
+        // along the axes and then by moves to every neighbouring point: each reaches places
+        // the other does not, as a greedy search does.
+        for (const Kept* candidate : {&choice.kept, &choice.alternative})
+            for (RefineMoves kinds : {RefineMoves::Axes, RefineMoves::Neighbours}) {
+                if (!candidate->found) continue;
+                SceneData tried;
+                tried.triangles = candidate->triangles;
+                Placement p;
+                Mesh m;
+                if (int status = meshOf(request, tried, p, m, &full)) return status;
+                const int moves = refineVertices(request, full, reference, kinds, m);
+                const TriangleSource shape = shapeOf(request, full, m);
+                const Likeness likeness = reference.score(shape);
+                const Likeness turnedLikeness =
+                    turned.score(turnedAbout(shape, middle, 40 * degree, 20 * degree));
+                if (found && !moreAlike(together(likeness, turnedLikeness),
+                                        together(keptLikeness, keptTurned)))
+                    continue;
+                found = true;
+                kept = *candidate;
+                keptPlace = p;
+                keptMesh = std::move(m);
+                keptLikeness = likeness;
+                keptTurned = turnedLikeness;
+                keptMoves = moves;
+                keptAt = at;
+            }
     }
     if (!found)
         return fail(StatusDoesNotFit, "import",

@@ -133,6 +133,18 @@ TriangleSource turnedAbout(const TriangleSource& mesh, const double middle[3], d
     return turned;
 }
 
+Likeness together(const Likeness& a, const Likeness& b) {
+    Likeness both = a;
+    for (const ViewLikeness& v : b.views) {
+        if (both.views.empty() || v.overlap < both.worst) {
+            both.worst = v.overlap;
+            both.worstView = v.view;
+        }
+        both.views.push_back(v);
+    }
+    return both;
+}
+
 Likeness LikenessReference::score(const TriangleSource& candidate) const {
     Likeness result;
     for (size_t v = 0; v < frames_.size(); v++) {

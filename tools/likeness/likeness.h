@@ -39,6 +39,10 @@ struct Likeness {
     const char* worstView = "";
 };
 
+// Two scores of one mesh (in the fixed views and in turned ones, say) as one: every view of
+// both, the worst of either.
+Likeness together(const Likeness& a, const Likeness& b);
+
 // The mesh turned about the point middle by yTurn radians about y and then by xTurn about x:
 // for views of other directions than the fixed ones, each mesh compared turned alike.
 TriangleSource turnedAbout(const TriangleSource& mesh, const double middle[3], double yTurn,

@@ -108,8 +108,9 @@ const char* const ImportHelp =
     "rounded, is most alike to itself. The corners of each result kept are then moved a unit\n"
     "at a time wherever that makes it more alike, once along the axes alone and once to any\n"
     "of the 26 points around; of the results so refined, the one most alike in those views\n"
-    "and in the same views turned by 40 degrees about y and 20 about x together is kept (on\n"
-    "a tie the one tried first); the summary then says by how much the model was moved.\n"
+    "and in the same views turned to four other directions together is kept (turned by 40\n"
+    "degrees about y and then 20 about x; -55, -30; 140, 35; -125, 50; on a tie the one\n"
+    "tried first); the summary then says by how much the model was moved.\n"
     "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
     "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
     "the top and four corners above; the summary gives the worst view's, --report FILE\n"
@@ -750,15 +751,19 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
             placements.push_back(shifted);
     }
     // A second judge of every refined result (of another way, of the moved model, of other
-    // moves): the same views of both meshes turned by 40 degrees about y and 20 about x, which
-    // nothing is refined by. The result kept is the most alike in the fixed views and these
-    // together: a refinement that only fits the fixed views better shows it in these.
+    // moves): the same views of both meshes turned to four other directions, which nothing is
+    // refined by. The result kept is the most alike in the fixed views and these together: a
+    // refinement that only fits the fixed views better shows it in these. One turned direction
+    // alone is a few hundred pixels on a small model, and chance ranks results there.
     double middle[3];
     const double degree = std::acos(-1.0) / 180;
     for (int k = 0; k < 3; k++) middle[k] = (place.lo[k] + place.hi[k]) / 2;
-    const LikenessReference turned(
-        turnedAbout(shapeOfTriangles(scene.triangles), middle, 40 * degree, 20 * degree),
-        place.scale);
+    const TurnedLikeness turned(shapeOfTriangles(scene.triangles), middle,
+                                {{40 * degree, 20 * degree},
+                                 {-55 * degree, -30 * degree},
+                                 {140 * degree, 35 * degree},
+                                 {-125 * degree, 50 * degree}},
+                                place.scale);
     // A part whose box is under one unit of the model across cannot show.
     const double smallest = request.fit.box ? 1 / place.scale : 1 / request.fit.scale;
     bool found = false;
@@ -811,8 +816,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                 const int moves = refineVertices(request, full, reference, kinds, m);
                 const TriangleSource shape = shapeOf(request, full, m);
                 const Likeness likeness = reference.score(shape);
-                const Likeness turnedLikeness =
-                    turned.score(turnedAbout(shape, middle, 40 * degree, 20 * degree));
+                const Likeness turnedLikeness = turned.score(shape);
                 if (found && !moreAlike(together(likeness, turnedLikeness),
                                         together(keptLikeness, keptTurned)))
                     continue;

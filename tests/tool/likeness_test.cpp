@@ -4,6 +4,7 @@
 // moved by before rounding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -129,6 +130,34 @@ TEST(Likeness, APartLeftOutShowsInTheViewsThatSeeIt) {
     EXPECT_LT(l.worst, 0.6);
     EXPECT_STREQ(l.views[0].view, "front");
     EXPECT_LT(l.views[0].overlap, 0.6);
+}
+
+TEST(Likeness, TurnedViewsSeeTheMeshFromTheirOwnDirections) {
+    // A quarter turn about y shows the side in the front view (seen from the other side: a
+    // mirror image, of the same overlap), a quarter turn about x the top. The pictures' scale
+    // follows each set of views' largest outline, so the overlaps agree to a few pixels.
+    const Triangles star = trianglesOf(lobedSphere(8, 0.35));
+    Triangles moved = star; // 0.3 up and 0.5 nearer
+    for (auto& t : moved)
+        for (auto& c : t) c[1] += 0.3, c[2] += 0.5;
+    const double middle[3] = {0, 0, 0}, quarter = std::acos(-1.0) / 2;
+    const ostra::LikenessReference fixed(sourceOf(star), 48);
+    const ostra::Likeness still = fixed.score(sourceOf(moved));
+    ASSERT_STREQ(still.views[1].view, "side");
+    ASSERT_STREQ(still.views[2].view, "top");
+    const ostra::TurnedLikeness turned(sourceOf(star), middle, {{quarter, 0}, {0, quarter}}, 48);
+    const ostra::Likeness l = turned.score(sourceOf(moved));
+    const size_t n = ostra::likenessViews().size();
+    ASSERT_EQ(l.views.size(), 2 * n);
+    EXPECT_LT(still.views[1].overlap, 0.8);
+    EXPECT_LT(still.views[2].overlap, 0.9);
+    EXPECT_NEAR(l.views[0].overlap, still.views[1].overlap, 0.02);
+    EXPECT_NEAR(l.views[n].overlap, still.views[2].overlap, 0.02);
+    // The worst of all the views of both turns, and the mesh itself alike in every one.
+    double worst = 1;
+    for (const auto& v : l.views) worst = std::min(worst, v.overlap);
+    EXPECT_EQ(l.worst, worst);
+    for (const auto& v : turned.score(sourceOf(star)).views) EXPECT_DOUBLE_EQ(v.overlap, 1.0);
 }
 
 TEST(Likeness, TakesAnyNumberOfTriangles) {

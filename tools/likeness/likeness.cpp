@@ -133,6 +133,24 @@ TriangleSource turnedAbout(const TriangleSource& mesh, const double middle[3], d
     return turned;
 }
 
+TurnedLikeness::TurnedLikeness(const TriangleSource& full, const double middle[3],
+                               const std::vector<std::array<double, 2>>& turns,
+                               double pixelsPerUnit)
+    : middle_{middle[0], middle[1], middle[2]}, turns_(turns) {
+    for (const std::array<double, 2>& t : turns_)
+        references_.emplace_back(turnedAbout(full, middle, t[0], t[1]), pixelsPerUnit);
+}
+
+Likeness TurnedLikeness::score(const TriangleSource& candidate) const {
+    Likeness all;
+    for (size_t i = 0; i < turns_.size(); i++) {
+        const Likeness l = references_[i].score(
+            turnedAbout(candidate, middle_.data(), turns_[i][0], turns_[i][1]));
+        all = i == 0 ? l : together(all, l);
+    }
+    return all;
+}
+
 Likeness together(const Likeness& a, const Likeness& b) {
     Likeness both = a;
     for (const ViewLikeness& v : b.views) {

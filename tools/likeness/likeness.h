@@ -11,6 +11,7 @@
 #ifndef OSTRA_TOOL_LIKENESS_H
 #define OSTRA_TOOL_LIKENESS_H
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -79,6 +80,22 @@ class LikenessReference {
     int side_;
     std::vector<Frame> frames_;
     std::vector<Silhouette> full_;
+};
+
+// The same views of both meshes turned about the point middle to other directions, as one
+// score of all their views (likenessViews() for each turn, in the order of the turns): a judge
+// of results that were refined by the fixed views, which such a refinement cannot fit. Each
+// turn is by its [0] radians about y and then its [1] about x, as turnedAbout turns.
+class TurnedLikeness {
+  public:
+    TurnedLikeness(const TriangleSource& full, const double middle[3],
+                   const std::vector<std::array<double, 2>>& turns, double pixelsPerUnit);
+    Likeness score(const TriangleSource& candidate) const;
+
+  private:
+    std::array<double, 3> middle_;
+    std::vector<std::array<double, 2>> turns_;
+    std::vector<LikenessReference> references_;
 };
 
 } // namespace ostra

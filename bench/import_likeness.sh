@@ -11,7 +11,9 @@
 # the model's units and scored the same way, as placed and moved first by the fraction of a
 # unit that an import that simplifies chooses (its summary says by how much, and the model is
 # scored where the import had it); "turned 25" scores both meshes turned by 25
-# degrees about y and 12.5 about x, views the import did not judge by. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
+# degrees about y and 12.5 about x, views the import did not judge by, and "turned 8 ways" is
+# the mean of the worst views at eight such turns, 10 to 170 degrees (likeness_score --turns),
+# where one direction's few pixels weigh less. With PICTURES_DIR, the five least alike get their silhouettes (the import's --views,
 # full mesh above the model) and a render there.
 #
 # It fetches nothing and reads installed files only; without the package it says so and ends.
@@ -96,11 +98,11 @@ scored() { # ostra model options out
 }
 
 if [ -n "$BASELINE" ]; then
-    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded: as placed, shifted | turned 25: before, after |"
-    echo "|---|---|---|---|---|---|---|"
-else
-    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded: as placed, shifted | turned 25 |"
+    echo "| model | source triangles | before: status, triangles, worst view | after: status, triangles, worst view | after: shown pixels | full mesh rounded: as placed, shifted | turned 25: before, after | turned 8 ways: before, after |"
     echo "|---|---|---|---|---|---|---|---|"
+else
+    echo "| model | source triangles | status | triangles | worst view | shown pixels | full mesh rounded: as placed, shifted | turned 25 | turned 8 ways |"
+    echo "|---|---|---|---|---|---|---|---|---|"
 fi
 echo "$SET" | while IFS='|' read -r model options; do
     [ -n "$model" ] || continue
@@ -138,7 +140,7 @@ echo "$SET" | while IFS='|' read -r model options; do
                 --angles 20,30,0 --textures "$WORK/list.txt" > /dev/null 2>&1
         fi
     fi
-    bound=- heldAfter=- heldBefore=-
+    bound=- heldAfter=- heldBefore=- waysAfter=- waysBefore=-
     worstOf() { sed -n 's/^worst \([0-9.]*\) .*/\1/p'; }
     if [ "$(echo "$after" | cut -d' ' -f1)" = 0 ]; then
         bound=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --rounded | worstOf)
@@ -146,18 +148,23 @@ echo "$SET" | while IFS='|' read -r model options; do
         bound="$bound, $shifted"
         heldAfter=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --turn 25 \
             $(cat "$WORK/after.vxm.shift") | worstOf)
+        waysAfter=$("$SCORE" "$MODELS/$model" "$WORK/after.vxm" $options --turns \
+            $(cat "$WORK/after.vxm.shift") | sed -n 's/^turns //p')
     fi
     set -- $after
     if [ -n "$BASELINE" ]; then
         before=$(scored "$BASELINE" "$model" "$options" "$WORK/before.vxm")
-        [ "$(echo "$before" | cut -d' ' -f1)" = 0 ] &&
+        if [ "$(echo "$before" | cut -d' ' -f1)" = 0 ]; then
             heldBefore=$("$SCORE" "$MODELS/$model" "$WORK/before.vxm" $options --turn 25 \
                 $(cat "$WORK/before.vxm.shift") | worstOf)
+            waysBefore=$("$SCORE" "$MODELS/$model" "$WORK/before.vxm" $options --turns \
+                $(cat "$WORK/before.vxm.shift") | sed -n 's/^turns //p')
+        fi
         set -- $before
         b="$1, $2, ${3:-} ${4:-}"
         set -- $after
-        echo "| $model $options | $source | $b | $1, $2, ${3:-} ${4:-} | $pixels | $bound | $heldBefore, $heldAfter |"
+        echo "| $model $options | $source | $b | $1, $2, ${3:-} ${4:-} | $pixels | $bound | $heldBefore, $heldAfter | $waysBefore, $waysAfter |"
     else
-        echo "| $model $options | $source | $1 | $2 | ${3:-} ${4:-} | $pixels | $bound | $heldAfter |"
+        echo "| $model $options | $source | $1 | $2 | ${3:-} ${4:-} | $pixels | $bound | $heldAfter | $waysAfter |"
     fi
 done

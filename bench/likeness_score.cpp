@@ -1,4 +1,4 @@
-// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG] [--shift X,Y,Z]
+// likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn DEG | --turns] [--shift X,Y,Z]
 // [--rounded [--shifted]]: the likeness of a
 // model file to the full mesh of the modeller's file it was imported from, by the tool's own
 // measure (likeness/), so that models made by any version of the import are scored alike. The model
@@ -8,6 +8,9 @@
 // scores instead the full mesh itself rounded to the model's units, unsimplified: what
 // rounding alone leaves of the likeness at that model's size. --turn turns both meshes by DEG
 // about y and DEG / 2 about x before they are drawn: views the import did not judge by.
+// --turns scores them so at eight turns, 10 to 170 degrees, and prints each one's worst view
+// and then "turns MEAN", the mean of the eight worst views: one direction's pixels are few
+// on a small model, and two results' ranks in it can be chance.
 // --shift gives the fraction of a unit on each axis that the import moved the full mesh by
 // before rounding, which its summary prints ("moved by X, Y, Z of a unit"), so that the model
 // is laid over the full mesh where the import had it; --rounded --shifted rounds the full mesh
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,7 @@
 using namespace ostra;
 
 int main(int argc, char** argv) {
-    bool zUp = false, roundedOnly = false, shifted = false, bad = argc < 3;
+    bool zUp = false, roundedOnly = false, shifted = false, turns = false, bad = argc < 3;
     // The fraction of a unit an import that simplifies moved the model by before rounding
     // (shape/offset.h), as its summary says: the model is laid over the full mesh moved back.
     double shift[3] = {0, 0, 0};
@@ -40,6 +44,8 @@ int main(int argc, char** argv) {
             zUp = true, a++;
         else if (std::strcmp(argv[a], "--turn") == 0 && a + 1 < argc)
             turn = std::atof(argv[++a]) * std::acos(-1.0) / 180;
+        else if (std::strcmp(argv[a], "--turns") == 0)
+            turns = true;
         else if (std::strcmp(argv[a], "--box") == 0 && a + 1 < argc)
             box = std::atof(argv[++a]), bad = bad || !(box > 0);
         else if (std::strcmp(argv[a], "--rounded") == 0)
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
     }
     if (bad) {
         std::fprintf(stderr, "usage: likeness_score SOURCE MODEL.vxm [--up z] [--box N] [--turn "
-                             "DEG] [--shift X,Y,Z] "
+                             "DEG | --turns] [--shift X,Y,Z] "
                              "[--rounded [--shifted]]\n");
         return 2;
     }
@@ -148,6 +154,19 @@ int main(int argc, char** argv) {
         const double y2 = cx * y - sx * z1, z2 = sx * y + cx * z1;
         p[0] = x1 + middle[0], p[1] = y2 + middle[1], p[2] = z2 + middle[2];
     };
+    if (turns) {
+        double sum = 0;
+        const double degrees[] = {10, 25, 50, 70, 95, 120, 145, 170};
+        for (double d : degrees) {
+            const double t = d * std::acos(-1.0) / 180;
+            const LikenessReference reference(turnedAbout(full, middle, t, t / 2), scale);
+            const Likeness l = reference.score(turnedAbout(drawn, middle, t, t / 2));
+            std::printf("turn %g worst %.4f %s\n", d, l.worst, l.worstView);
+            sum += l.worst;
+        }
+        std::printf("turns %.4f\n", sum / double(std::size(degrees)));
+        return 0;
+    }
     const TriangleSource fullUnturned = full;
     if (turn != 0) {
         const auto fullCorners = full.corners, drawnCorners = drawn.corners;

@@ -132,6 +132,50 @@ TEST(Likeness, APartLeftOutShowsInTheViewsThatSeeIt) {
     EXPECT_LT(l.views[0].overlap, 0.6);
 }
 
+TEST(Likeness, EachObliqueViewLooksAlongADiagonalOfItsOwn) {
+    // A cube 2 units across and two crossed blades from its middle out along one of its four
+    // diagonals, to 3 units: only a view that looks along that diagonal (from either end) sees
+    // the blades inside the cube's outline, so only there is the cube alone as alike as the
+    // whole. Each diagonal is looked along by exactly one view, none by two, none by none.
+    Triangles cube;
+    for (int axis = 0; axis < 3; axis++)
+        for (double side : {-1.0, 1.0}) {
+            std::array<std::array<double, 3>, 4> q;
+            const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (size_t c = 0; c < 4; c++) {
+                q[c][size_t(axis)] = side;
+                q[c][size_t((axis + 1) % 3)] = corners[c][0];
+                q[c][size_t((axis + 2) % 3)] = corners[c][1];
+            }
+            cube.push_back({q[0], q[1], q[2]});
+            cube.push_back({q[0], q[2], q[3]});
+        }
+    const double diagonals[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, 1, -1}, {-1, 1, -1}};
+    for (const auto& d : diagonals) {
+        // Two directions square to the diagonal, each 0.2 long, for the blades' bases.
+        const double a[3] = {d[1], -d[0], 0}, b[3] = {d[0] * d[2], d[1] * d[2], -2};
+        const double la = std::sqrt(a[0] * a[0] + a[1] * a[1]),
+                     lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]),
+                     length = 3 / std::sqrt(3.0);
+        Triangles whole = cube;
+        for (const double* base : {a, b}) {
+            const double l = base == a ? la : lb;
+            std::array<double, 3> p, m, tip;
+            for (size_t k = 0; k < 3; k++) {
+                p[k] = 0.2 * base[k] / l;
+                m[k] = -p[k];
+                tip[k] = d[k] * length;
+            }
+            whole.push_back({p, m, tip});
+        }
+        const ostra::LikenessReference reference(sourceOf(whole), 20);
+        const ostra::Likeness l = reference.score(sourceOf(cube));
+        int along = 0;
+        for (const auto& v : l.views) along += v.overlap == 1.0;
+        EXPECT_EQ(along, 1) << d[0] << "," << d[1] << "," << d[2];
+    }
+}
+
 TEST(Likeness, TurnedViewsSeeTheMeshFromTheirOwnDirections) {
     // A quarter turn about y shows the side in the front view (seen from the other side: a
     // mirror image, of the same overlap), a quarter turn about x the top. The pictures' scale

@@ -4,10 +4,12 @@
 // alike, and prints the worst view's score.
 //
 // Both meshes are given in the same axes (x right, y up, z towards the viewer) and units. The
-// views are fixed: front, side, top and four oblique ones towards corners of the model's box. Each
-// view frames the full mesh's own outline with a margin, so a candidate that grows past it is
-// clipped but still loses overlap where it leaves the outline. (A silhouette seen from behind is
-// the mirror of the one seen from the front, so the views need not look from both sides.)
+// views are fixed: front, side, top and four oblique ones from the upper corners of the model's
+// box, one along each of its four diagonals. Each view frames the full mesh's own outline with a
+// margin, so a candidate that grows past it is clipped but still loses overlap where it leaves
+// the outline. (A silhouette seen from behind is the mirror of the one seen from the front, so
+// the views need not look from both sides, and a view from a lower corner would repeat the
+// upper corner opposite it.)
 #ifndef OSTRA_TOOL_LIKENESS_H
 #define OSTRA_TOOL_LIKENESS_H
 

@@ -107,10 +107,10 @@ const char* const ImportHelp =
     "kept in its box and centred by its extent as it lay) under which the full mesh,\n"
     "rounded, is most alike to itself. The corners of each result kept are then moved a unit\n"
     "at a time wherever that makes it more alike, once along the axes alone and once to any\n"
-    "of the 26 points around; of the results so refined, the one most alike in those views\n"
-    "and in the same views turned to four other directions together is kept (turned by 40\n"
-    "degrees about y and then 20 about x; -55, -30; 140, 35; -125, 50; on a tie the one\n"
-    "tried first); the summary then says by how much the model was moved.\n"
+    "of the 26 points around. The held boxes, the move and the moves across the axes are each\n"
+    "kept only when more alike and no less alike seen turned to four other directions (by\n"
+    "40 degrees about y and then 20 about x; -55, -30; 140, 35; -125, 50); the summary then\n"
+    "says by how much the model was moved.\n"
     "Likeness is the overlap (intersection over union) of silhouettes of the model and of the\n"
     "full mesh, both as placed in the box, drawn one pixel a unit from the front, the side,\n"
     "the top and four corners above; the summary gives the worst view's, --report FILE\n"
@@ -750,11 +750,12 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         if (shifted.shift[0] != 0 || shifted.shift[1] != 0 || shifted.shift[2] != 0)
             placements.push_back(shifted);
     }
-    // A second judge of every refined result (of another way, of the moved model, of other
-    // moves): the same views of both meshes turned to four other directions, which nothing is
-    // refined by. The result kept is the most alike in the fixed views and these together: a
-    // refinement that only fits the fixed views better shows it in these. One turned direction
-    // alone is a few hundred pixels on a small model, and chance ranks results there.
+    // A second judge of every alternative to the first (a move, another way, other moves): the
+    // same views of both meshes turned to four other directions, which nothing is chosen or
+    // refined by. An alternative is kept only when it is more alike in the views it was chosen
+    // by and no less alike in these: one that only fits the fixed views better is no better.
+    // One turned direction alone is a few hundred pixels on a small model, and chance ranks
+    // two close results there.
     double middle[3];
     const double degree = std::acos(-1.0) / 180;
     for (int k = 0; k < 3; k++) middle[k] = (place.lo[k] + place.hi[k]) / 2;
@@ -817,8 +818,8 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                 const TriangleSource shape = shapeOf(request, full, m);
                 const Likeness likeness = reference.score(shape);
                 const Likeness turnedLikeness = turned.score(shape);
-                if (found && !moreAlike(together(likeness, turnedLikeness),
-                                        together(keptLikeness, keptTurned)))
+                if (found &&
+                    (!moreAlike(likeness, keptLikeness) || moreAlike(keptTurned, turnedLikeness)))
                     continue;
                 found = true;
                 kept = *candidate;

@@ -344,11 +344,11 @@ TEST_F(Simplify, SmallPartsThatRoundToFewTrianglesStillSimplify) {
 }
 
 TEST_F(Simplify, AModelMovedByAFractionOfAUnitKeepsToItsBoxAndItsMiddle) {
-    // Six balls 0.6 across in a row, 5.6 long, at the box of 48: 8.57 units a unit. Moved by a
+    // Six balls 0.5 across in a row, 5.5 long, at the box of 48: 8.73 units a unit. Moved by a
     // fraction of a unit before rounding, the row keeps within -24..24 along x, and on every
     // axis, E being the extent rounded without the move, within -(E / 2) and one unit more
     // than E - E / 2, never past the box; stored y and z are turned round.
-    const IndexedMesh row = ballRow(6, 0.6);
+    const IndexedMesh row = ballRow(6, 0.5);
     writeText("row.obj", objOf(row));
     ToolRun r = run({"import", path("row.obj"), path("row.vxm")});
     ASSERT_EQ(r.status, Done) << r.err;
@@ -365,8 +365,8 @@ TEST_F(Simplify, AModelMovedByAFractionOfAUnitKeepsToItsBoxAndItsMiddle) {
     for (const auto& p : row.points)
         for (int k = 0; k < 3; k++)
             lo[k] = std::min(lo[k], p[size_t(k)]), hi[k] = std::max(hi[k], p[size_t(k)]);
-    EXPECT_NEAR(hi[0] - lo[0], 5.6, 1e-9);
-    const double scale = 48 / 5.6;
+    EXPECT_NEAR(hi[0] - lo[0], 5.5, 1e-9);
+    const double scale = 48 / 5.5;
     for (int k = 0; k < 3; k++) {
         const int sign = k == 0 ? 1 : -1;
         const int low = std::min(sign * stored[k][0], sign * stored[k][1]),

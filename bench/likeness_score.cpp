@@ -144,16 +144,8 @@ int main(int argc, char** argv) {
         };
     }
     // Both meshes turned alike about their common middle, for views of other directions.
-    const double cy = std::cos(turn), sy = std::sin(turn), cx = std::cos(turn / 2),
-                 sx = std::sin(turn / 2);
     double middle[3];
     for (int k = 0; k < 3; k++) middle[k] = (slo[k] + shi[k]) / 2;
-    auto turned = [&](double p[3]) {
-        const double x = p[0] - middle[0], y = p[1] - middle[1], z = p[2] - middle[2];
-        const double x1 = cy * x + sy * z, z1 = -sy * x + cy * z;
-        const double y2 = cx * y - sx * z1, z2 = sx * y + cx * z1;
-        p[0] = x1 + middle[0], p[1] = y2 + middle[1], p[2] = z2 + middle[2];
-    };
     if (turns) {
         double sum = 0;
         const double degrees[] = {10, 25, 50, 70, 95, 120, 145, 170};
@@ -169,15 +161,8 @@ int main(int argc, char** argv) {
     }
     const TriangleSource fullUnturned = full;
     if (turn != 0) {
-        const auto fullCorners = full.corners, drawnCorners = drawn.corners;
-        full.corners = [=](size_t i, double out[3][3]) {
-            fullCorners(i, out);
-            for (int c = 0; c < 3; c++) turned(out[c]);
-        };
-        drawn.corners = [=](size_t i, double out[3][3]) {
-            drawnCorners(i, out);
-            for (int c = 0; c < 3; c++) turned(out[c]);
-        };
+        full = turnedAbout(fullUnturned, middle, turn, turn / 2);
+        drawn = turnedAbout(drawn, middle, turn, turn / 2);
     }
     const LikenessReference reference(full, scale);
     if (roundedOnly && shifted)

@@ -806,14 +806,15 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
         // The kept strategy's result, then its alternative's (fit.h), each refined by moves
         // along the axes and then by moves to every neighbouring point: each reaches places
         // the other does not, as a greedy search does.
-        for (const Kept* candidate : {&choice.kept, &choice.alternative})
+        for (const Kept* candidate : {&choice.kept, &choice.alternative}) {
+            if (!candidate->found) continue;
+            SceneData tried;
+            tried.triangles = candidate->triangles;
+            Placement p;
+            Mesh rounded;
+            if (int status = meshOf(request, tried, p, rounded, &full)) return status;
             for (RefineMoves kinds : {RefineMoves::Axes, RefineMoves::Neighbours}) {
-                if (!candidate->found) continue;
-                SceneData tried;
-                tried.triangles = candidate->triangles;
-                Placement p;
-                Mesh m;
-                if (int status = meshOf(request, tried, p, m, &full)) return status;
+                Mesh m = rounded;
                 const int moves = refineVertices(request, full, reference, kinds, m);
                 const TriangleSource shape = shapeOf(request, full, m);
                 const Likeness likeness = reference.score(shape);
@@ -830,6 +831,7 @@ int simplifyToFit(const ImportRequest& request, SceneData& scene, Placement& pla
                 keptMoves = moves;
                 keptAt = at;
             }
+        }
     }
     if (!found)
         return fail(StatusDoesNotFit, "import",

@@ -151,27 +151,29 @@ Likeness TurnedLikeness::score(const TriangleSource& candidate) const {
     return all;
 }
 
+void Likeness::add(const char* view, double overlap) {
+    if (views.empty() || overlap < worst) {
+        worst = overlap;
+        worstView = view;
+    }
+    views.push_back({view, overlap});
+}
+
 Likeness together(const Likeness& a, const Likeness& b) {
     Likeness both = a;
-    for (const ViewLikeness& v : b.views) {
-        if (both.views.empty() || v.overlap < both.worst) {
-            both.worst = v.overlap;
-            both.worstView = v.view;
-        }
-        both.views.push_back(v);
-    }
+    for (const ViewLikeness& v : b.views) both.add(v.view, v.overlap);
     return both;
+}
+
+const char* LikenessReference::viewName(size_t view) {
+    return Views[view].name;
 }
 
 Likeness LikenessReference::score(const TriangleSource& candidate) const {
     Likeness result;
     for (size_t v = 0; v < frames_.size(); v++) {
         const double overlap = overlapOf(full_[v], draw(candidate, v));
-        result.views.push_back({Views[v].name, overlap});
-        if (v == 0 || overlap < result.worst) {
-            result.worst = overlap;
-            result.worstView = Views[v].name;
-        }
+        result.add(Views[v].name, overlap);
     }
     return result;
 }

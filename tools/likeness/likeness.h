@@ -40,6 +40,8 @@ struct Likeness {
     std::vector<ViewLikeness> views;
     double worst = 1; // the lowest overlap of any view
     const char* worstView = "";
+    // One more view's score, which is the worst when it is the first or lower than the worst.
+    void add(const char* view, double overlap);
 };
 
 // Two scores of one mesh (in the fixed views and in turned ones, say) as one: every view of
@@ -68,9 +70,11 @@ class LikenessReference {
     // The full mesh's own silhouette in view v, and the pictures' side.
     const Silhouette& full(size_t view) const { return full_[view]; }
     int side() const { return side_; }
-    // The number of views, and where a triangle's corners (in the meshes' axes) land in view
-    // v's picture, in pixels, x across and y down, as draw places them.
+    // The number of views, view v's name ("front", ...), and where a triangle's corners (in
+    // the meshes' axes) land in view v's picture, in pixels, x across and y down, as draw
+    // places them.
     size_t views() const { return frames_.size(); }
+    static const char* viewName(size_t view);
     void project(size_t view, const double corners[3][3], double screen[3][2]) const;
 
   private:

@@ -21,8 +21,8 @@ double valueOf(const Likeness& l) {
 // for the whole model, pixel for pixel.
 class Coverage {
   public:
-    Coverage(const LikenessReference& reference, const Likeness& names)
-        : reference_(reference), names_(names), views_(reference.views()) {
+    explicit Coverage(const LikenessReference& reference)
+        : reference_(reference), views_(reference.views()) {
         for (size_t view = 0; view < views_.size(); view++) {
             View& v = views_[view];
             v.count.assign(size_t(reference.side()) * size_t(reference.side()), 0);
@@ -63,11 +63,7 @@ class Coverage {
             const View& v = views_[view];
             const long either = v.either + v.full;
             const double overlap = either == 0 ? 1.0 : double(v.both) / double(either);
-            result.views.push_back({names_.views[view].view, overlap});
-            if (view == 0 || overlap < result.worst) {
-                result.worst = overlap;
-                result.worstView = names_.views[view].view;
-            }
+            result.add(LikenessReference::viewName(view), overlap);
         }
         return result;
     }
@@ -80,7 +76,6 @@ class Coverage {
         long full = 0;               // the full mesh's pixels
     };
     const LikenessReference& reference_;
-    const Likeness names_;
     std::vector<View> views_;
     std::vector<Span> spans_;
 };
@@ -102,10 +97,7 @@ int refineOnGrid(GridModel& model, const int32_t lo[3], const int32_t hi[3],
             for (int k = 0; k < 3; k++)
                 out[c][k] = placed[size_t(model.triangles[t][size_t(c)])][size_t(k)];
     };
-    TriangleSource shape;
-    shape.count = model.triangles.size();
-    shape.corners = cornersOf;
-    Coverage coverage(reference, reference.score(shape));
+    Coverage coverage(reference);
     // The triangles at each point, once each even where a triangle repeats a corner.
     std::vector<std::vector<size_t>> around(model.points.size());
     for (size_t t = 0; t < model.triangles.size(); t++) {
